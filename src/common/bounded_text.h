@@ -1,0 +1,84 @@
+// Fixed-capacity texts. Every text the converter handles has a capacity set
+// by the import or export format, and cutting a text to that capacity is part
+// of the conversion, so it happens silently here and never allocates.
+
+#ifndef RCPCNV_COMMON_BOUNDED_TEXT_H_
+#define RCPCNV_COMMON_BOUNDED_TEXT_H_
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace rcpcnv {
+
+// A text of 0 to N single-byte characters held in place. Assigning a longer
+// text keeps its first N characters; appending to a full text drops what does
+// not fit. Positions are counted from 0.
+template <std::size_t N>
+class BoundedText {
+ public:
+  static constexpr std::size_t kCapacity = N;
+
+  constexpr BoundedText() = default;
+  explicit BoundedText(std::string_view text) { Assign(text); }
+
+  // Replaces the text by the first N characters of `text`, which may be a view
+  // of this text itself.
+  void Assign(std::string_view text) {
+    size_ = text.size() < N ? text.size() : N;
+    std::memmove(chars_.data(), text.data(), size_);
+  }
+
+  void Append(char c) {
+    if (size_ < N) chars_[size_++] = c;
+  }
+
+  void Append(std::string_view text) {
+    std::size_t room = N - size_;
+    std::size_t n = text.size() < room ? text.size() : room;
+    std::memcpy(chars_.data() + size_, text.data(), n);
+    size_ += n;
+  }
+
+  void Clear() { size_ = 0; }
+
+  // Drops the first `n` characters. REQUIRES: n <= size().
+  void RemovePrefix(std::size_t n) {
+    assert(n <= size_);
+    Assign(view().substr(n));
+  }
+
+  // Keeps the first `n` characters. REQUIRES: n <= size().
+  void Truncate(std::size_t n) {
+    assert(n <= size_);
+    size_ = n;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool full() const { return size_ == N; }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+  char& operator[](std::size_t i) {
+    assert(i < size_);
+    return chars_[i];
+  }
+  char operator[](std::size_t i) const {
+    assert(i < size_);
+    return chars_[i];
+  }
+
+  friend bool operator==(const BoundedText& a, std::string_view b) {
+    return a.view() == b;
+  }
+
+ private:
+  std::array<char, N> chars_{};
+  std::size_t size_ = 0;
+};
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_COMMON_BOUNDED_TEXT_H_

@@ -1,0 +1,36 @@
+#include "common/buffered_writer.h"
+
+#include <cstring>
+
+namespace rcpcnv {
+
+void BufferedWriter::Append(std::string_view text) {
+  if (!ok_) return;
+  if (text.size() > buffer_.size() - used_) {
+    if (!Flush()) return;
+    if (text.size() > buffer_.size()) {
+      ok_ = sink_.Write(text);
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+void BufferedWriter::AppendNumber(std::uint64_t number) {
+  char digits[20];
+  std::size_t start = sizeof digits;
+  do {
+    digits[--start] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  Append(std::string_view(digits + start, sizeof digits - start));
+}
+
+bool BufferedWriter::Flush() {
+  if (ok_ && used_ > 0) ok_ = sink_.Write({buffer_.data(), used_});
+  used_ = 0;
+  return ok_;
+}
+
+}  // namespace rcpcnv

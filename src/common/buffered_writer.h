@@ -1,0 +1,55 @@
+// Buffered text output. The output file, the progress stream and the console
+// are each written through one fixed buffer, so a recipe block costs no
+// system call of its own. A failed write is remembered: everything after it
+// is dropped, and the owner asks ok() at the points where the run may stop.
+
+#ifndef RCPCNV_COMMON_BUFFERED_WRITER_H_
+#define RCPCNV_COMMON_BUFFERED_WRITER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/byte_stream.h"
+
+namespace rcpcnv {
+
+// Every line the converter writes ends with CR LF.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+class BufferedWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // The sink must outlive the writer.
+  explicit BufferedWriter(ByteSink& sink) : sink_(sink) {}
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  void Append(std::string_view text);
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+  // Appends `number` in decimal, without blanks or leading zeros.
+  void AppendNumber(std::uint64_t number);
+  void EndLine() { Append(kLineEnd); }
+  void AppendLine(std::string_view text) {
+    Append(text);
+    EndLine();
+  }
+
+  // Hands everything buffered to the sink. Returns ok().
+  [[nodiscard]] bool Flush();
+
+  // False once a write to the sink has failed.
+  bool ok() const { return ok_; }
+
+ private:
+  ByteSink& sink_;
+  std::array<char, kBufferSize> buffer_;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_COMMON_BUFFERED_WRITER_H_

@@ -1,0 +1,57 @@
+// Byte sources and sinks over POSIX file descriptors: the one place where the
+// converter talks to the system about files. Reads and writes are retried
+// when a signal interrupts them; every other failure is kept as the system's
+// error number, for a message that names the file and the reason.
+
+#ifndef RCPCNV_COMMON_FILE_IO_H_
+#define RCPCNV_COMMON_FILE_IO_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "common/byte_stream.h"
+
+namespace rcpcnv {
+
+// A descriptor with the name the user knows it by. An owned descriptor is
+// closed by Close(), or by the destructor on a path that has already failed.
+class FileHandle {
+ public:
+  FileHandle(int fd, std::string_view name, bool owned)
+      : fd_(fd), name_(name), owned_(owned) {}
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Closes an owned descriptor. Returns false, with error() set, when the
+  // system reports a failure; a descriptor not owned is left open.
+  [[nodiscard]] bool Close();
+
+  int fd() const { return fd_; }
+  std::string_view name() const { return name_; }
+  // The system's error number of the last failure, 0 if none.
+  int error() const { return error_; }
+
+ protected:
+  int fd_;
+  std::string_view name_;
+  bool owned_;
+  int error_ = 0;
+};
+
+class FileSource : public FileHandle, public ByteSource {
+ public:
+  using FileHandle::FileHandle;
+  bool Read(std::span<char> buffer, std::size_t* count) override;
+};
+
+class FileSink : public FileHandle, public ByteSink {
+ public:
+  using FileHandle::FileHandle;
+  bool Write(std::string_view bytes) override;
+};
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_COMMON_FILE_IO_H_

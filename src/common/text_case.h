@@ -1,0 +1,41 @@
+// Letter case. Only the 26 ASCII letters change case; every other byte,
+// bytes above 127 included, passes through unchanged.
+
+#ifndef RCPCNV_COMMON_TEXT_CASE_H_
+#define RCPCNV_COMMON_TEXT_CASE_H_
+
+#include <cstddef>
+
+#include "common/bounded_text.h"
+
+namespace rcpcnv {
+
+// "a" to "z" become "A" to "Z".
+constexpr char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// "A" to "Z" become "a" to "z".
+constexpr char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Returns a copy of `text` with every character upper-cased.
+template <std::size_t N>
+BoundedText<N> UpperText(const BoundedText<N>& text) {
+  BoundedText<N> upper = text;
+  for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = UpperChar(upper[i]);
+  return upper;
+}
+
+// Upper-cases the first character of `text` and lower-cases all others.
+template <std::size_t N>
+void CapitaliseText(BoundedText<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = i == 0 ? UpperChar(text[i]) : LowerChar(text[i]);
+  }
+}
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_COMMON_TEXT_CASE_H_

@@ -1,0 +1,81 @@
+#include "driver/conversion.h"
+
+#include "input/field_mapping.h"
+#include "input/record_reader.h"
+#include "output/recipe_writer.h"
+#include "output/unit_codes.h"
+#include "recipe/recipe_store.h"
+#include "recipe/record_fields.h"
+
+namespace rcpcnv {
+namespace {
+
+// Everything one run keeps, in fixed tables.
+struct ConversionState {
+  explicit ConversionState(ByteSource& input) : reader(input) {}
+
+  UnitCodeTable unit_codes;
+  RecipeStore store;
+  RecordFields fields;
+  RecordReader reader;
+};
+
+void EmptyStore(ConversionState& state) {
+  ClearIngredients(state.store);
+  ClearDirections(state.store);
+  ClearCategories(state.store);
+  ClearFields(state.fields);
+}
+
+ConversionStatus WriterStatus(const BufferedWriter& output,
+                              const BufferedWriter& progress) {
+  if (!output.ok()) return ConversionStatus::kOutputFailed;
+  if (!progress.ok()) return ConversionStatus::kProgressFailed;
+  return ConversionStatus::kConverted;
+}
+
+}  // namespace
+
+ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
+                                   BufferedWriter& progress,
+                                   bool lower_case_titles) {
+  ConversionState state(input);
+  InitUnitCodes(state.unit_codes);
+  EmptyStore(state);
+  ConversionResult result{ConversionStatus::kConverted, 0};
+
+  state.reader.ArmFirstByteCheck();
+  if (!state.reader.ReadBlock()) {
+    result.status = ConversionStatus::kInputFailed;
+    return result;
+  }
+  while (!state.reader.InputExhausted()) {
+    ReadOutcome outcome = state.reader.ReadRecord(state.fields);
+    if (outcome == ReadOutcome::kNoRecord) break;
+    if (outcome == ReadOutcome::kReadFailed) {
+      result.status = ConversionStatus::kInputFailed;
+      return result;
+    }
+    if (outcome == ReadOutcome::kNotMkcFile) {
+      for (std::string_view line : kNotMkcFileLines) progress.AppendLine(line);
+      result.status = progress.ok() ? ConversionStatus::kNotMkcFile
+                                    : ConversionStatus::kProgressFailed;
+      return result;
+    }
+    ++result.record_count;
+    progress.AppendNumber(result.record_count);
+    progress.Append('-');
+    MapTitle(state.fields, lower_case_titles, state.store);
+    progress.AppendLine(state.store.title.view());
+    MapRecordFields(state.fields, state.store);
+    WriteRecipe(state.store, state.unit_codes, output, progress);
+    EmptyStore(state);
+    result.status = WriterStatus(output, progress);
+    if (result.status != ConversionStatus::kConverted) return result;
+  }
+  progress.AppendLine("End of File!");
+  result.status = WriterStatus(output, progress);
+  return result;
+}
+
+}  // namespace rcpcnv

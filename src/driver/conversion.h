@@ -1,0 +1,39 @@
+// The conversion itself: every record of an MKC text export read, mapped
+// into the recipe store and written as an import-format block, with one
+// progress line per record. It works on a byte source and two writers, so
+// the command line, tests and the fuzzer all run the same code.
+
+#ifndef RCPCNV_DRIVER_CONVERSION_H_
+#define RCPCNV_DRIVER_CONVERSION_H_
+
+#include <cstdint>
+
+#include "common/buffered_writer.h"
+#include "common/byte_stream.h"
+
+namespace rcpcnv {
+
+enum class ConversionStatus {
+  kConverted,       // every record written, "End of File!" on progress
+  kNotMkcFile,      // the input's first byte is not a double quote
+  kInputFailed,     // reading the input failed
+  kOutputFailed,    // writing the output failed
+  kProgressFailed,  // writing the progress stream failed
+};
+
+struct ConversionResult {
+  ConversionStatus status;
+  std::uint64_t record_count;  // records read, also those partly written
+};
+
+// Converts all of `input` into `output`, writing progress lines, unit
+// warnings and "End of File!" to `progress`. Stops at the first failure;
+// what was written by then stays written. Neither writer is flushed at the
+// end: the caller flushes and closes them.
+ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
+                                   BufferedWriter& progress,
+                                   bool lower_case_titles);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_DRIVER_CONVERSION_H_

@@ -1,0 +1,78 @@
+// Turning the bytes of an MKC text export into records. The export holds one
+// recipe per line: fields in double quotes separated by commas, each line
+// ended by LF (a CR before it is ignored). The reader takes the input in
+// blocks of kBlockSize bytes and splits one line at a time into the 50 fields
+// of a RecordFields with a small byte-by-byte machine.
+//
+// Only four bytes steer the machine: the double quote, the comma, CR and LF.
+// The field number counts opening quotes; commas outside quotes separate
+// nothing and are skipped; text between a closing quote and the next opening
+// quote belongs to the field just closed. A byte before the line's first
+// quote, or in a field beyond the 50th, is dropped.
+
+#ifndef RCPCNV_INPUT_RECORD_READER_H_
+#define RCPCNV_INPUT_RECORD_READER_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "recipe/record_fields.h"
+
+namespace rcpcnv {
+
+inline constexpr std::size_t kBlockSize = 2048;
+
+// What the progress stream shows when the input does not begin like an MKC
+// text export, one line each.
+inline constexpr std::array<std::string_view, 2> kNotMkcFileLines = {
+    "ERROR: File is not an MKC Text file.",
+    "       Use the MKC \"File Maintenance\" and \"Create Text File\" options "
+    "first.",
+};
+
+enum class ReadOutcome {
+  kRecord,      // the fields hold the next record
+  kNoRecord,    // the input ended without opening another field
+  kNotMkcFile,  // the input's first byte is not a double quote
+  kReadFailed,  // the source reported a failure
+};
+
+class RecordReader {
+ public:
+  // The source must outlive the reader.
+  explicit RecordReader(ByteSource& input) : input_(input) {}
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // Makes the next byte taken subject to the check for a double quote.
+  void ArmFirstByteCheck() { first_byte_pending_ = true; }
+
+  // Reads the next block of the input. Returns false on a failed read.
+  [[nodiscard]] bool ReadBlock();
+
+  // True once every byte of the input has been taken and the source has
+  // reported its end.
+  bool InputExhausted() const {
+    return block_pos_ == block_fill_ && at_end_;
+  }
+
+  // Empties `fields` and fills them with the next record, taking bytes up to
+  // and including the next LF. A record cut off by the end of the input is
+  // returned as kRecord when it opened a field; otherwise the trailing bytes
+  // (an end-of-file mark, blanks, CRs) give kNoRecord.
+  ReadOutcome ReadRecord(RecordFields& fields);
+
+ private:
+  ByteSource& input_;
+  std::array<char, kBlockSize> block_;
+  std::size_t block_pos_ = 0;
+  std::size_t block_fill_ = 0;
+  bool at_end_ = false;
+  bool first_byte_pending_ = false;
+};
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_INPUT_RECORD_READER_H_

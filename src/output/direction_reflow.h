@@ -1,0 +1,17 @@
+// Rewrapping a recipe's direction texts into lines of the import format.
+
+#ifndef RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
+#define RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
+
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+
+// Joins the direction lines with one space each and breaks them again at
+// spaces into lines of at most 74 characters (the last at most 75). Never
+// adds a line: direction_count only shrinks or stays.
+void ReflowDirections(RecipeStore& store);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_OUTPUT_DIRECTION_REFLOW_H_

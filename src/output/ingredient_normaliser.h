@@ -1,0 +1,22 @@
+// Fitting one ingredient entry to the import format just before it is
+// written: capitalised text, one of the accepted unit codes, never a zero
+// quantity. A short unit word that had to become "ea" is announced on the
+// progress stream.
+
+#ifndef RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
+#define RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
+
+#include "common/buffered_writer.h"
+#include "output/unit_codes.h"
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+
+// Rewrites `entry` in place; may write the two-line "Invalid unit" warning
+// to `progress`. REQUIRES: `codes` was filled by InitUnitCodes.
+void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
+                         BufferedWriter& progress);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_

@@ -1,0 +1,20 @@
+// Writing the recipe in the store as one block of the import format.
+
+#ifndef RCPCNV_OUTPUT_RECIPE_WRITER_H_
+#define RCPCNV_OUTPUT_RECIPE_WRITER_H_
+
+#include "common/buffered_writer.h"
+#include "output/unit_codes.h"
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+
+// Appends the block for the recipe in `store` to `output`, tidying the store
+// in place (categories, servings, ingredients, directions); unit warnings go
+// to `progress`. REQUIRES: `codes` was filled by InitUnitCodes.
+void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
+                 BufferedWriter& output, BufferedWriter& progress);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_OUTPUT_RECIPE_WRITER_H_

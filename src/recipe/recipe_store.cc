@@ -1,0 +1,45 @@
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+namespace {
+
+bool StoreFull(const RecipeStore& store) {
+  return store.ingredient_count + store.direction_count >= kStoreCapacity;
+}
+
+}  // namespace
+
+void ClearCategories(RecipeStore& store) {
+  for (CategoryName& slot : store.categories) slot.Clear();
+}
+
+void ClearIngredients(RecipeStore& store) {
+  for (IngredientEntry& entry : store.ingredients) {
+    entry.quantity = Quantity();
+    entry.unit_code.Clear();
+    entry.text.Clear();
+  }
+  store.ingredient_count = 0;
+}
+
+void ClearDirections(RecipeStore& store) {
+  for (DirectionLine& line : store.directions) line.Clear();
+  store.direction_count = 0;
+}
+
+void AddIngredient(RecipeStore& store, Quantity quantity,
+                   std::string_view unit_text, std::string_view text) {
+  if (StoreFull(store)) return;
+  IngredientEntry& entry = store.ingredients[store.ingredient_count++];
+  entry.quantity = quantity;
+  entry.unit_word.Assign(unit_text);
+  entry.unit_code.Assign(unit_text);
+  entry.text.Assign(text);
+}
+
+void AddDirection(RecipeStore& store, std::string_view text) {
+  if (StoreFull(store)) return;
+  store.directions[store.direction_count++].Assign(text);
+}
+
+}  // namespace rcpcnv

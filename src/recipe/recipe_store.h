@@ -1,0 +1,69 @@
+// The one recipe being converted. The input side fills it from one record,
+// the writer writes it out (tidying it in place on the way), and the run
+// empties it again before the next record. Its tables have fixed capacities,
+// so converting a collection never allocates.
+
+#ifndef RCPCNV_RECIPE_RECIPE_STORE_H_
+#define RCPCNV_RECIPE_RECIPE_STORE_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_text.h"
+#include "common/real40.h"
+
+namespace rcpcnv {
+
+// Ingredients and directions share this many entries in all.
+inline constexpr int kStoreCapacity = 100;
+inline constexpr int kCategorySlots = 3;
+
+using RecipeTitle = BoundedText<60>;
+using CategoryName = BoundedText<11>;
+using UnitCode = BoundedText<2>;
+using UnitWord = BoundedText<15>;
+using IngredientText = BoundedText<28>;
+using DirectionLine = BoundedText<75>;
+
+struct IngredientEntry {
+  Quantity quantity;  // zero means no amount
+  // The first two characters of the unit text until the writer turns it into
+  // one of the import format's codes.
+  UnitCode unit_code;
+  UnitWord unit_word;  // the first 15 characters of the unit text
+  IngredientText text;
+};
+
+struct RecipeStore {
+  RecipeTitle title;
+  // Slots are taken from the first upwards; an empty slot holds no category.
+  std::array<CategoryName, kCategorySlots> categories;
+  std::uint16_t servings = 0;
+  BoundedText<4> servings_text;
+  int direction_count = 0;
+  int ingredient_count = 0;
+  // Entries 0 .. ingredient_count - 1 and 0 .. direction_count - 1 are in
+  // use, in the order they were added.
+  std::array<IngredientEntry, kStoreCapacity> ingredients;
+  std::array<DirectionLine, kStoreCapacity> directions;
+};
+
+void ClearCategories(RecipeStore& store);
+// Empties quantity, unit code and text of every entry. The unit word is left
+// as it is: every AddIngredient sets it before anyone reads it.
+void ClearIngredients(RecipeStore& store);
+void ClearDirections(RecipeStore& store);
+
+// Appends an ingredient, its texts cut to their capacities. Once ingredients
+// and directions together fill kStoreCapacity entries, it is dropped.
+void AddIngredient(RecipeStore& store, Quantity quantity,
+                   std::string_view unit_text, std::string_view text);
+
+// Appends a direction line, cut to 75 characters, or drops it when the store
+// is full (see AddIngredient).
+void AddDirection(RecipeStore& store, std::string_view text);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_RECIPE_RECIPE_STORE_H_
