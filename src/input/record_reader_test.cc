@@ -1,0 +1,180 @@
+#include "input/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rcpcnv {
+namespace {
+
+// The non-empty fields of one record, by number.
+using FieldList = std::vector<std::pair<int, std::string>>;
+
+FieldList NonEmptyFields(const RecordFields& fields) {
+  FieldList list;
+  for (int n = 1; n <= kFieldCount; ++n) {
+    if (!fields.Field(n).empty()) {
+      list.emplace_back(n, std::string(fields.Field(n).view()));
+    }
+  }
+  return list;
+}
+
+// Reads every record of `input`, delivered `chunk` bytes per read.
+std::vector<FieldList> ReadAll(std::string_view input, std::size_t chunk,
+                               ReadOutcome* last = nullptr) {
+  MemorySource source(input, chunk);
+  RecordReader reader(source);
+  RecordFields fields;
+  std::vector<FieldList> records;
+  reader.ArmFirstByteCheck();
+  EXPECT_TRUE(reader.ReadBlock());
+  ReadOutcome outcome = ReadOutcome::kNoRecord;
+  while (!reader.InputExhausted()) {
+    outcome = reader.ReadRecord(fields);
+    if (outcome != ReadOutcome::kRecord) break;
+    records.push_back(NonEmptyFields(fields));
+  }
+  if (last != nullptr) *last = outcome;
+  return records;
+}
+
+TEST(RecordReaderTest, SplitsLinesIntoQuotedFields) {
+  struct Case {
+    const char* name;
+    std::string line;
+    FieldList fields;
+  } cases[] = {
+      {"quoted fields", "\"Soup\",\"Main\",\"\",\"\"\r\n",
+       {{1, "Soup"}, {2, "Main"}}},
+      {"commas outside quotes add no field", "\"a\",,,\"b\"\n",
+       {{1, "a"}, {2, "b"}}},
+      {"doubled quote opens the next field", "\"say \"\"hi\"\"\"\n",
+       {{1, "say "}, {2, "hi"}}},
+      {"unquoted value joins the field before", "\"a\",12,\"b\"\n",
+       {{1, "a12"}, {2, "b"}}},
+      {"blank after closing quote joins that field", "\"a\" ,\"b\"\n",
+       {{1, "a "}, {2, "b"}}},
+      {"comma inside quotes is kept, CR dropped", "\"a,\rb\"\r\n",
+       {{1, "a,b"}}},
+      {"bytes before the first quote are dropped", "xy\"a\"\n", {{1, "a"}}},
+      {"control and high bytes are ordinary", "\"\t\x1a\xe9\"\n",
+       {{1, "\t\x1a\xe9"}}},
+      {"only CR LF gives an empty record", "\r\n", {}},
+      {"field keeps its first 50 characters",
+       "\"" + std::string(60, 'x') + "\"\n",
+       {{1, std::string(50, 'x')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A leading record satisfies the first-byte check for every case.
+    std::vector<FieldList> records = ReadAll("\"first\"\n" + c.line, 1 << 20);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], c.fields);
+  }
+}
+
+TEST(RecordReaderTest, BytesOfFieldsBeyondTheFiftiethAreDropped) {
+  std::string line;
+  for (int n = 1; n <= 52; ++n) line += "\"f" + std::to_string(n) + "\",";
+  std::vector<FieldList> records = ReadAll(line + "\n", 1 << 20);
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].size(), 50u);
+  EXPECT_EQ(records[0].back(), (std::pair<int, std::string>{50, "f50"}));
+}
+
+TEST(RecordReaderTest, LfInsideQuotesEndsTheRecordAndTheNextStartsAfresh) {
+  std::vector<FieldList> records = ReadAll("\"a\nb\",\"c\"\n\"d\"\n", 1 << 20);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (FieldList{{1, "a"}}));
+  // The open quote did not carry over: b comes before the line's first quote
+  // and is dropped, and the quotes after it pair up afresh.
+  EXPECT_EQ(records[1], (FieldList{{1, ",c"}}));
+  EXPECT_EQ(records[2], (FieldList{{1, "d"}}));
+}
+
+TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
+  std::string input;
+  for (int i = 0; i < 300; ++i) {
+    input += "\"Recipe " + std::to_string(i) + "\",\"\",\"Soups\",\r\n";
+  }
+  std::vector<FieldList> whole = ReadAll(input, 1 << 20);
+  ASSERT_EQ(whole.size(), 300u);
+  for (std::size_t chunk : {1u, 7u, 2047u, 2048u}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(ReadAll(input, chunk), whole);
+  }
+}
+
+TEST(RecordReaderTest, InputOfExactlyOneBlockEndingWithLf) {
+  std::string line = "\"" + std::string(100, 'a') + "\"\n";  // 103 bytes
+  std::string input;
+  while (input.size() + line.size() < kBlockSize) input += line;
+  input += "\"" + std::string(kBlockSize - input.size() - 3, 'z') + "\"\n";
+  ASSERT_EQ(input.size(), kBlockSize);
+  ReadOutcome last;
+  std::vector<FieldList> records = ReadAll(input, kBlockSize, &last);
+  EXPECT_EQ(records.size(), 20u);
+  EXPECT_EQ(last, ReadOutcome::kNoRecord);
+}
+
+TEST(RecordReaderTest, EndOfInputWithoutLf) {
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::size_t records;
+  } cases[] = {
+      {"cut-off record that opened a field is kept", "\"b\",\"c", 2},
+      {"end-of-file mark is dropped", "\x1a", 1},
+      {"blanks and CR are dropped", "  \r", 1},
+      {"nothing after the last LF", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FieldList> records = ReadAll("\"a\"\n" + c.tail, 3);
+    EXPECT_EQ(records.size(), c.records);
+  }
+  EXPECT_EQ(ReadAll("\"a\"\n\"b\",\"c", 3).back(), (FieldList{{1, "b"}, {2, "c"}}));
+}
+
+TEST(RecordReaderTest, EmptyInputIsExhaustedAtOnce) {
+  MemorySource source("");
+  RecordReader reader(source);
+  reader.ArmFirstByteCheck();
+  ASSERT_TRUE(reader.ReadBlock());
+  EXPECT_TRUE(reader.InputExhausted());
+}
+
+TEST(RecordReaderTest, FirstByteMustBeADoubleQuote) {
+  for (std::string_view input : {" \"a\"\n", "\xef\xbb\xbf\"a\"\n", "\n"}) {
+    SCOPED_TRACE(input);
+    ReadOutcome last;
+    EXPECT_TRUE(ReadAll(input, 1 << 20, &last).empty());
+    EXPECT_EQ(last, ReadOutcome::kNotMkcFile);
+  }
+  // Only the input's first byte is checked.
+  EXPECT_EQ(ReadAll("\"a\"\nxyz\n", 1 << 20).size(), 2u);
+}
+
+TEST(RecordReaderTest, FailedReadIsReported) {
+  class BrokenSource : public ByteSource {
+   public:
+    bool Read(std::span<char> buffer, std::size_t* count) override {
+      if (calls_++ > 0) return false;
+      buffer[0] = '"';
+      *count = 1;
+      return true;
+    }
+
+   private:
+    int calls_ = 0;
+  } source;
+  RecordReader reader(source);
+  RecordFields fields;
+  ASSERT_TRUE(reader.ReadBlock());
+  EXPECT_EQ(reader.ReadRecord(fields), ReadOutcome::kReadFailed);
+}
+
+}  // namespace
+}  // namespace rcpcnv

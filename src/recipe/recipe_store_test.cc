@@ -1,0 +1,72 @@
+#include "recipe/recipe_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recipe/record_fields.h"
+
+namespace rcpcnv {
+namespace {
+
+TEST(RecipeStoreTest, AddIngredientCutsTextsToTheirCapacities) {
+  RecipeStore store;
+  AddIngredient(store, Quantity(), "heaping-tablespoons", std::string(40, 'a'));
+  AddIngredient(store, Quantity(), "c", "flour");
+  AddIngredient(store, Quantity(), "", "");
+  ASSERT_EQ(store.ingredient_count, 3);
+  EXPECT_EQ(store.ingredients[0].unit_word.view(), "heaping-tablesp");
+  EXPECT_EQ(store.ingredients[0].unit_code.view(), "he");
+  EXPECT_EQ(store.ingredients[0].text.view(), std::string(28, 'a'));
+  EXPECT_EQ(store.ingredients[1].unit_word.view(), "c");
+  EXPECT_EQ(store.ingredients[1].unit_code.view(), "c");
+  EXPECT_TRUE(store.ingredients[2].unit_word.empty());
+  EXPECT_TRUE(store.ingredients[2].unit_code.empty());
+}
+
+TEST(RecipeStoreTest, AddDirectionKeepsFirst75Characters) {
+  RecipeStore store;
+  AddDirection(store, std::string(80, 'd'));
+  ASSERT_EQ(store.direction_count, 1);
+  EXPECT_EQ(store.directions[0].view(), std::string(75, 'd'));
+}
+
+TEST(RecipeStoreTest, BothTablesShareOneCapacityOf100) {
+  RecipeStore store;
+  for (int i = 0; i < 60; ++i) AddDirection(store, "stir");
+  for (int i = 0; i < 50; ++i) AddIngredient(store, Quantity(), "c", "milk");
+  EXPECT_EQ(store.direction_count, 60);
+  EXPECT_EQ(store.ingredient_count, 40);
+  AddDirection(store, "dropped");
+  EXPECT_EQ(store.direction_count, 60);
+  EXPECT_EQ(store.directions[60].view(), "");
+}
+
+TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
+  RecipeStore store;
+  AddIngredient(store, Quantity::FromInt(2), "lb", "beef");
+  AddDirection(store, "Brown the beef.");
+  store.categories[0].Assign("Main");
+  ClearIngredients(store);
+  ClearDirections(store);
+  ClearCategories(store);
+  EXPECT_EQ(store.ingredient_count, 0);
+  EXPECT_EQ(store.direction_count, 0);
+  EXPECT_TRUE(store.ingredients[0].quantity.IsZero());
+  EXPECT_TRUE(store.ingredients[0].unit_code.empty());
+  EXPECT_TRUE(store.ingredients[0].text.empty());
+  EXPECT_TRUE(store.directions[0].empty());
+  EXPECT_TRUE(store.categories[0].empty());
+}
+
+TEST(RecordFieldsTest, FieldsAreNumberedFromOneAndClearedTogether) {
+  RecordFields fields;
+  fields.Field(1).Assign("Soup");
+  fields.Field(50).Assign("last");
+  EXPECT_EQ(fields.Field(1).view(), "Soup");
+  ClearFields(fields);
+  for (int n = 1; n <= kFieldCount; ++n) EXPECT_TRUE(fields.Field(n).empty());
+}
+
+}  // namespace
+}  // namespace rcpcnv
