@@ -46,8 +46,7 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 
 // Writes one line naming the file or stream that failed and the system's
 // reason, straight to standard error, and returns the failure status.
-int ReportIoFailure(std::string_view action, std::string_view name,
-                    int error) {
+int ReportIoFailure(std::string_view action, std::string_view name, int error) {
   FileSink stderr_sink(STDERR_FILENO, kStandardError, false);
   BufferedWriter message(stderr_sink);
   message.Append("rcpcnv: cannot ");
@@ -108,6 +107,9 @@ int RunConverter(int argc, const char* const* argv) {
 
   if (::isatty(STDERR_FILENO)) console.Append(kClearScreen);
   for (std::string_view line : kBannerLines) console.AppendLine(line);
+  // A console that cannot be written stops the run before any file is
+  // touched.
+  if (!console.Flush()) return ReportWriteFailure(console_sink);
   if (!UsableArguments(argc, argv)) {
     for (std::string_view line : kUsageLines) console.AppendLine(line);
     if (!console.Flush()) return ReportWriteFailure(console_sink);

@@ -54,9 +54,7 @@ class RecordReader {
 
   // True once every byte of the input has been taken and the source has
   // reported its end.
-  bool InputExhausted() const {
-    return block_pos_ == block_fill_ && at_end_;
-  }
+  bool InputExhausted() const { return block_pos_ == block_fill_ && at_end_; }
 
   // Empties `fields` and fills them with the next record, taking bytes up to
   // and including the next LF. A record cut off by the end of the input is

@@ -46,20 +46,27 @@ TEST(RecordReaderTest, SplitsLinesIntoQuotedFields) {
     std::string line;
     FieldList fields;
   } cases[] = {
-      {"quoted fields", "\"Soup\",\"Main\",\"\",\"\"\r\n",
+      {"quoted fields",
+       "\"Soup\",\"Main\",\"\",\"\"\r\n",
        {{1, "Soup"}, {2, "Main"}}},
-      {"commas outside quotes add no field", "\"a\",,,\"b\"\n",
+      {"commas outside quotes add no field",
+       "\"a\",,,\"b\"\n",
        {{1, "a"}, {2, "b"}}},
-      {"doubled quote opens the next field", "\"say \"\"hi\"\"\"\n",
+      {"doubled quote opens the next field",
+       "\"say \"\"hi\"\"\"\n",
        {{1, "say "}, {2, "hi"}}},
-      {"unquoted value joins the field before", "\"a\",12,\"b\"\n",
+      {"unquoted value joins the field before",
+       "\"a\",12,\"b\"\n",
        {{1, "a12"}, {2, "b"}}},
-      {"blank after closing quote joins that field", "\"a\" ,\"b\"\n",
+      {"blank after closing quote joins that field",
+       "\"a\" ,\"b\"\n",
        {{1, "a "}, {2, "b"}}},
-      {"comma inside quotes is kept, CR dropped", "\"a,\rb\"\r\n",
+      {"comma inside quotes is kept, CR dropped",
+       "\"a,\rb\"\r\n",
        {{1, "a,b"}}},
       {"bytes before the first quote are dropped", "xy\"a\"\n", {{1, "a"}}},
-      {"control and high bytes are ordinary", "\"\t\x1a\xe9\"\n",
+      {"control and high bytes are ordinary",
+       "\"\t\x1a\xe9\"\n",
        {{1, "\t\x1a\xe9"}}},
       {"only CR LF gives an empty record", "\r\n", {}},
       {"field keeps its first 50 characters",
@@ -135,7 +142,8 @@ TEST(RecordReaderTest, EndOfInputWithoutLf) {
     std::vector<FieldList> records = ReadAll("\"a\"\n" + c.tail, 3);
     EXPECT_EQ(records.size(), c.records);
   }
-  EXPECT_EQ(ReadAll("\"a\"\n\"b\",\"c", 3).back(), (FieldList{{1, "b"}, {2, "c"}}));
+  EXPECT_EQ(ReadAll("\"a\"\n\"b\",\"c", 3).back(),
+            (FieldList{{1, "b"}, {2, "c"}}));
 }
 
 TEST(RecordReaderTest, EmptyInputIsExhaustedAtOnce) {
