@@ -1,0 +1,91 @@
+#include "driver/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rcpcnv {
+namespace {
+
+// Accepts `good_writes` writes, then fails.
+class FailingSink : public ByteSink {
+ public:
+  explicit FailingSink(int good_writes) : good_writes_(good_writes) {}
+  bool Write(std::string_view) override { return good_writes_-- > 0; }
+
+ private:
+  int good_writes_;
+};
+
+class BrokenSource : public ByteSource {
+ public:
+  bool Read(std::span<char>, std::size_t*) override { return false; }
+};
+
+struct Converted {
+  ConversionResult result;
+  std::string output;
+  std::string progress;
+};
+
+Converted Convert(std::string_view input, bool lower_case_titles = false) {
+  MemorySource source(input);
+  StringSink output_sink;
+  StringSink progress_sink;
+  BufferedWriter output(output_sink);
+  BufferedWriter progress(progress_sink);
+  ConversionResult result =
+      ConvertCollection(source, output, progress, lower_case_titles);
+  EXPECT_TRUE(output.Flush());
+  EXPECT_TRUE(progress.Flush());
+  return {result, output_sink.bytes(), progress_sink.bytes()};
+}
+
+TEST(ConversionTest, EmptyInputWritesOnlyEndOfFile) {
+  Converted c = Convert("");
+  EXPECT_EQ(c.result.status, ConversionStatus::kConverted);
+  EXPECT_EQ(c.result.record_count, 0u);
+  EXPECT_EQ(c.output, "");
+  EXPECT_EQ(c.progress, "End of File!\r\n");
+}
+
+TEST(ConversionTest, NotAnMkcFileStopsBeforeAnyRecord) {
+  Converted c = Convert("Soup\r\n");
+  EXPECT_EQ(c.result.status, ConversionStatus::kNotMkcFile);
+  EXPECT_EQ(c.output, "");
+  EXPECT_EQ(c.progress,
+            "ERROR: File is not an MKC Text file.\r\n"
+            "       Use the MKC \"File Maintenance\" and \"Create Text File\" "
+            "options first.\r\n");
+}
+
+TEST(ConversionTest, CountsEveryRecordIncludingEmptyOnes) {
+  Converted c = Convert("\"\"\n\r\n\"\"\n");
+  EXPECT_EQ(c.result.status, ConversionStatus::kConverted);
+  EXPECT_EQ(c.result.record_count, 3u);
+  EXPECT_EQ(c.progress.substr(0, 12), "1-\r\n2-\r\n3-\r\n");
+}
+
+TEST(ConversionTest, FailuresStopTheRunWithTheirCause) {
+  MemorySource good_input("\"Soup\"\n\"Stew\"\n");
+  BrokenSource broken_input;
+  StringSink fine;
+  FailingSink failing(0);
+  {
+    BufferedWriter output(fine), progress(fine);
+    EXPECT_EQ(ConvertCollection(broken_input, output, progress, false).status,
+              ConversionStatus::kInputFailed);
+  }
+  {
+    // A writer that has already failed stops the run after the first record.
+    BufferedWriter output(failing), progress(fine);
+    output.Append(std::string(BufferedWriter::kBufferSize + 1, 'x'));
+    ConversionResult result =
+        ConvertCollection(good_input, output, progress, false);
+    EXPECT_EQ(result.status, ConversionStatus::kOutputFailed);
+    EXPECT_EQ(result.record_count, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace rcpcnv
