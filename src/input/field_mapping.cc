@@ -1,17 +1,140 @@
 #include "input/field_mapping.h"
 
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/text_case.h"
+#include "input/ingredient_splitter.h"
+
 namespace rcpcnv {
+namespace {
+
+// Field numbers of an MKC record.
+constexpr int kTitleField = 1;
+constexpr std::array<int, kCategorySlots> kCategoryFields = {3, 4, 5};
+constexpr int kFirstOpeningDirectionField = 13;
+constexpr int kLastOpeningDirectionField = 14;
+constexpr int kServingsField = 15;
+constexpr int kFirstIngredientField = 16;
+constexpr int kLastIngredientField = 31;
+constexpr int kFirstFurtherDirectionField = 32;
+constexpr int kLastFurtherDirectionField = kFieldCount;
+
+// The word the export puts into a category field left unset.
+constexpr std::string_view kNoCategory = "BLANK";
+
+// What a servings text that is not a usable count gives.
+constexpr std::uint16_t kDefaultServings = 1;
+
+// Digits of the two bases a servings count may be written in; "$" marks
+// hexadecimal.
+constexpr std::string_view kDigits = "0123456789ABCDEF";
+constexpr int kDecimal = 10;
+constexpr int kHexadecimal = 16;
+constexpr char kHexadecimalMark = '$';
+
+void MapCategories(const RecordFields& fields, RecipeStore& store) {
+  int cat_count = 0;
+  for (int number : kCategoryFields) {
+    const FieldText& field = fields.Field(number);
+    if (field.empty() || field == kNoCategory) continue;
+    CategoryName& slot = store.categories[static_cast<std::size_t>(cat_count)];
+    ++cat_count;
+    slot.Assign(field.view());
+    // Only the first word is a category; a field that begins with a blank
+    // still takes its slot, which then stays empty.
+    const std::size_t blank = slot.view().find(' ');
+    if (blank != std::string_view::npos) slot.Truncate(blank);
+  }
+}
+
+void AddDirectionFields(const RecordFields& fields, int first, int last,
+                        RecipeStore& store) {
+  for (int number = first; number <= last; ++number) {
+    const FieldText& field = fields.Field(number);
+    if (!field.empty()) AddDirection(store, field.view());
+  }
+}
+
+// The value of `c` as a digit of `base`, or -1 when it is none.
+int DigitValue(char c, int base) {
+  const std::size_t value =
+      kDigits.substr(0, static_cast<std::size_t>(base)).find(UpperChar(c));
+  return value == std::string_view::npos ? -1 : static_cast<int>(value);
+}
+
+using ServingsText = decltype(RecipeStore::servings_text);
+
+// Reads `text` as blanks, an optional sign, and decimal digits or "$" and
+// hexadecimal digits, with nothing after them. Returns false for any other
+// text. REQUIRES: text is no longer than a servings text, so the value
+// cannot overflow.
+bool ReadWholeNumber(std::string_view text, int* value) {
+  assert(text.size() <= ServingsText::kCapacity);
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = kDecimal;
+  if (i < text.size() && text[i] == kHexadecimalMark) {
+    base = kHexadecimal;
+    ++i;
+  }
+  if (i == text.size()) return false;
+  int magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], base);
+    if (digit < 0) return false;
+    magnitude = magnitude * base + digit;
+  }
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+void MapServings(const RecordFields& fields, RecipeStore& store) {
+  ServingsText& text = store.servings_text;
+  text.Assign(fields.Field(kServingsField).view());
+  while (text.size() > 1 && text[0] == ' ') text.RemovePrefix(1);
+  int value = 0;
+  // A count below zero has no meaning, and the count is unsigned: it is
+  // treated like any other text that is not a count.
+  if (ReadWholeNumber(text.view(), &value) && value >= 0) {
+    store.servings = static_cast<std::uint16_t>(value);
+  } else {
+    store.servings = kDefaultServings;
+  }
+}
+
+void MapIngredientFields(const RecordFields& fields, RecipeStore& store) {
+  for (int number = kFirstIngredientField; number <= kLastIngredientField;
+       ++number) {
+    const FieldText& field = fields.Field(number);
+    if (!field.empty()) MapIngredientField(field.view(), store);
+  }
+}
+
+}  // namespace
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store) {
-  (void)fields;
-  (void)lower_case_titles;
-  (void)store;
+  store.title.Assign(fields.Field(kTitleField).view());
+  if (lower_case_titles) CapitaliseText(store.title);
 }
 
 void MapRecordFields(const RecordFields& fields, RecipeStore& store) {
-  (void)fields;
-  (void)store;
+  MapCategories(fields, store);
+  AddDirectionFields(fields, kFirstOpeningDirectionField,
+                     kLastOpeningDirectionField, store);
+  MapServings(fields, store);
+  AddDirectionFields(fields, kFirstFurtherDirectionField,
+                     kLastFurtherDirectionField, store);
+  MapIngredientFields(fields, store);
 }
 
 }  // namespace rcpcnv

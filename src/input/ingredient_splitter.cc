@@ -1,0 +1,92 @@
+#include "input/ingredient_splitter.h"
+
+#include <cassert>
+#include <cstddef>
+
+#include "quantity/quantity_parser.h"
+
+namespace rcpcnv {
+namespace {
+
+// The characters that open and make up a quantity. The blank and "." end a
+// quantity: a mixed number is only read whole when written with "-".
+constexpr std::string_view kQuantityChars = "-/0123456789";
+
+// What a field without a quantity in front is given: one, of no unit.
+constexpr std::string_view kNoQuantityText = "1";
+constexpr std::string_view kNoUnitText = "x ";
+// Stands in for the ingredient of a field that holds a single character.
+constexpr std::string_view kUnknownIngredient = "?";
+
+bool IsQuantityChar(char c) {
+  return kQuantityChars.find(c) != std::string_view::npos;
+}
+
+// The first character is dropped whatever it is, a blank or a letter alike.
+// The text is cut before the blanks are stripped, which is why a field with
+// many blanks after its first character keeps fewer than 28 characters.
+void SplitNoQuantityField(std::string_view field, IngredientParts& parts) {
+  parts.quantity_text.Assign(kNoQuantityText);
+  parts.unit_text.Assign(kNoUnitText);
+  if (field.size() == 1) {
+    parts.ingredient_text.Assign(kUnknownIngredient);
+    return;
+  }
+  parts.ingredient_text.Assign(field.substr(1));
+  std::size_t blanks = 0;
+  while (blanks < parts.ingredient_text.size() &&
+         parts.ingredient_text[blanks] == ' ') {
+    ++blanks;
+  }
+  parts.ingredient_text.RemovePrefix(blanks);
+}
+
+// Positions count from 0 and `last` is the position of the field's final
+// character, so no scan reads past it.
+void SplitQuantityField(std::string_view field, IngredientParts& parts) {
+  const std::size_t last = field.size() - 1;
+
+  // The quantity run, and with it the character that ended it: the parser
+  // drops a trailing blank, reads a trailing "." as part of the number and
+  // rejects anything else, so 2lg gives no amount.
+  std::size_t k = 0;
+  while (k <= last && IsQuantityChar(field[k])) ++k;
+  parts.quantity_text.Assign(field.substr(0, k + 1));
+
+  while (k <= last && field[k] == ' ') ++k;
+  std::size_t p = k;
+
+  // The unit word, with the blank or "." that ended it.
+  while (k < last && field[k] != ' ' && field[k] != '.') ++k;
+  if (p <= last) parts.unit_text.Assign(field.substr(p, k - p + 1));
+
+  // Only one blank after the unit word is skipped; a remainder of a single
+  // character is dropped.
+  if (k < last && field[k] == '.') ++k;
+  if (k < last) p = field[k] == ' ' ? k + 1 : k;
+  if (k < last && p < last) parts.ingredient_text.Assign(field.substr(p));
+}
+
+}  // namespace
+
+IngredientParts SplitIngredientField(std::string_view field) {
+  assert(!field.empty());
+  IngredientParts parts;
+  if (IsQuantityChar(field[0])) {
+    SplitQuantityField(field, parts);
+  } else {
+    SplitNoQuantityField(field, parts);
+  }
+  return parts;
+}
+
+void MapIngredientField(std::string_view field, RecipeStore& store) {
+  const IngredientParts parts = SplitIngredientField(field);
+  bool error = false;
+  Quantity quantity = ParseQuantity(parts.quantity_text.view(), &error);
+  if (error) quantity = Quantity();
+  AddIngredient(store, quantity, parts.unit_text.view(),
+                parts.ingredient_text.view());
+}
+
+}  // namespace rcpcnv

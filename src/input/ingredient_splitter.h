@@ -18,7 +18,13 @@ struct IngredientParts {
   BoundedText<28> ingredient_text;
 };
 
-// Returns the three texts of `field`. REQUIRES: field is not empty.
+// Returns the three texts of `field`, each cut to its capacity. A field that
+// begins with a digit, "-" or "/" gives its leading run of those characters
+// together with the one character that ended it, then its next word with the
+// blank or "." that ended it, then the rest (empty when only one character is
+// left). Any other field gives the quantity text "1", the unit text "x " and
+// its text from the second character on, leading blanks removed ("?" when
+// there is no second character). REQUIRES: field is not empty.
 IngredientParts SplitIngredientField(std::string_view field);
 
 // Splits `field`, reads its quantity (0 when the text is not a quantity) and

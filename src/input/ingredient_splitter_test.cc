@@ -1,0 +1,89 @@
+#include "input/ingredient_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/real40.h"
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+namespace {
+
+struct SplitCase {
+  std::string_view field;
+  std::string_view quantity_text;
+  std::string_view unit_text;
+  std::string_view ingredient_text;
+  Quantity quantity;  // as stored
+  std::string_view unit_code;
+};
+
+const SplitCase kSplitCases[] = {
+    {"1 c flour", "1 ", "c ", "flour", Real40::FromInt(1), "c "},
+    {"1/2 tsp. salt", "1/2 ", "tsp.", "salt", Real40::FromRatio(1, 2), "ts"},
+    {"2 lg eggs", "2 ", "lg ", "eggs", Real40::FromInt(2), "lg"},
+    {"salt to taste", "1", "x ", "alt to taste", Real40::FromInt(1), "x "},
+    {" salt to taste", "1", "x ", "salt to taste", Real40::FromInt(1), "x "},
+    {"12", "12", "", "", Real40::FromInt(12), ""},
+    {"1-1/2 c. sugar, packed", "1-1/2 ", "c.", "sugar, packed",
+     Real40::FromRatio(3, 2), "c."},
+    {"4 oz. cheese", "4 ", "oz.", "cheese", Real40::FromInt(4), "oz"},
+    {"3 c.flour", "3 ", "c.", "flour", Real40::FromInt(3), "c."},
+    {"2 eggs", "2 ", "eggs", "", Real40::FromInt(2), "eg"},
+    {"2 eggs, beaten", "2 ", "eggs, ", "beaten", Real40::FromInt(2), "eg"},
+    {"1/4 c", "1/4 ", "c", "", Real40::FromRatio(1, 4), "c"},
+    {"1 c x", "1 ", "c ", "", Real40::FromInt(1), "c "},
+    {"1 c xy", "1 ", "c ", "xy", Real40::FromInt(1), "c "},
+    {"1 c  flour", "1 ", "c ", " flour", Real40::FromInt(1), "c "},
+    {"1 1/2 c flour", "1 ", "1/2 ", "c flour", Real40::FromInt(1), "1/"},
+    {"2lg eggs", "2l", "lg ", "eggs", Real40(), "lg"},
+    {"1.5 c milk", "1.", ".", "5 c milk", Real40::FromInt(1), "."},
+    {"1/0 c milk", "1/0 ", "c ", "milk", Real40(), "c "},
+    {"-", "-", "", "", Real40(), ""},
+    {"x", "1", "x ", "?", Real40::FromInt(1), "x "},
+    {"a   ", "1", "x ", "", Real40::FromInt(1), "x "},
+    {" 2 c flour", "1", "x ", "2 c flour", Real40::FromInt(1), "x "},
+    {"1234567890 c sugar", "12345678", "c ", "sugar", Real40::FromInt(12345),
+     "c "},
+    {"1 heaping-tablespoon sugar", "1 ", "heaping-tablesp", "sugar",
+     Real40::FromInt(1), "he"},
+    {"1 c finely chopped fresh flat-leaf parsley", "1 ", "c ",
+     "finely chopped fresh flat-le", Real40::FromInt(1), "c "},
+    {"*    finely chopped fresh flat-leaf parsley", "1", "x ",
+     "finely chopped fresh fla", Real40::FromInt(1), "x "},
+    // A unit word that runs to the end of the field, with and without the
+    // "." that would end it, and a lone character after a unit ending in ".".
+    {"2 c.", "2 ", "c.", "", Real40::FromInt(2), "c."},
+    {"2 c. x", "2 ", "c.", "", Real40::FromInt(2), "c."},
+    {"2 ", "2 ", "", "", Real40::FromInt(2), ""},
+};
+
+// Each field is copied into a buffer of exactly its length, so that the
+// sanitizer build reports any scan that runs past the field's end.
+TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
+  for (const SplitCase& c : kSplitCases) {
+    SCOPED_TRACE(std::string("field \"") + std::string(c.field) + "\"");
+    const std::vector<char> bytes(c.field.begin(), c.field.end());
+    const std::string_view field(bytes.data(), bytes.size());
+
+    const IngredientParts parts = SplitIngredientField(field);
+    EXPECT_EQ(parts.quantity_text.view(), c.quantity_text);
+    EXPECT_EQ(parts.unit_text.view(), c.unit_text);
+    EXPECT_EQ(parts.ingredient_text.view(), c.ingredient_text);
+
+    RecipeStore store;
+    MapIngredientField(field, store);
+    ASSERT_EQ(store.ingredient_count, 1);
+    const IngredientEntry& entry = store.ingredients[0];
+    EXPECT_EQ(entry.quantity.ToDouble(), c.quantity.ToDouble());
+    EXPECT_EQ(entry.unit_code.view(), c.unit_code);
+    EXPECT_EQ(entry.unit_word.view(), c.unit_text);
+    EXPECT_EQ(entry.text.view(), c.ingredient_text);
+  }
+}
+
+}  // namespace
+}  // namespace rcpcnv
