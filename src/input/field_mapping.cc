@@ -37,12 +37,11 @@ constexpr int kHexadecimal = 16;
 constexpr char kHexadecimalMark = '$';
 
 void MapCategories(const RecordFields& fields, RecipeStore& store) {
-  int cat_count = 0;
+  std::size_t cat_count = 0;
   for (int number : kCategoryFields) {
     const FieldText& field = fields.Field(number);
     if (field.empty() || field == kNoCategory) continue;
-    CategoryName& slot = store.categories[static_cast<std::size_t>(cat_count)];
-    ++cat_count;
+    CategoryName& slot = store.categories[cat_count++];
     slot.Assign(field.view());
     // Only the first word is a category; a field that begins with a blank
     // still takes its slot, which then stays empty.
