@@ -4,6 +4,11 @@
 // once to the nearest value of the type, ties to even. Using this type rather
 // than a double keeps the quantity column identical to the one the recipe
 // program's own arithmetic produced, also for the rare halfway quantities.
+//
+// Quantities in this program are at most five-character groups and their
+// ratios, so every value stays many orders of magnitude inside the range of
+// an 8-bit exponent (2^-128 to 2^127). Outside it a result saturates to the
+// largest value or flushes to zero, which keeps every input well defined.
 
 #ifndef RCPCNV_COMMON_REAL40_H_
 #define RCPCNV_COMMON_REAL40_H_
@@ -42,12 +47,28 @@ class Real40 {
   Real40 Abs() const;
   // Drops the fraction toward zero.
   Real40 Truncate() const;
-  // The whole part, the fraction dropped toward zero.
+  // The whole part, the fraction dropped toward zero; saturates at the limits
+  // of std::int64_t.
   std::int64_t ToInt() const;
 
  private:
+  __extension__ typedef unsigned __int128 Wide;
+
+  friend std::int64_t Nearest(Real40 x);
+
+  // The value (negative ? -1 : 1) * (magnitude + s) * 2^exponent rounded to
+  // the nearest value of the type, ties to even, where s = 0 when `sticky` is
+  // false and 0 < s < 1 when it is true. REQUIRES: magnitude has more than 40
+  // significant bits when `sticky` is true.
+  static Real40 Round(bool negative, int exponent, Wide magnitude, bool sticky);
+
+  // A number that grows with the magnitude: 0 for zero, otherwise the
+  // exponent, biased to start at 1, above the 40 significand bits.
+  std::uint64_t MagnitudeKey() const;
+
   // value = (negative_ ? -1 : 1) * significand_ * 2^exponent_, with
-  // significand_ either 0 or in [2^39, 2^40).
+  // significand_ either 0 or in [2^39, 2^40). Zero is always held with
+  // negative_ false and exponent_ 0, so equal values have equal members.
   bool negative_ = false;
   int exponent_ = 0;
   std::uint64_t significand_ = 0;
