@@ -1,0 +1,133 @@
+#include "output/ingredient_normaliser.h"
+
+#include <array>
+#include <cstddef>
+
+#include "common/text_case.h"
+#include "quantity/quantity_formatter.h"
+
+namespace rcpcnv {
+namespace {
+
+constexpr std::string_view kEachCode = "ea";
+constexpr std::string_view kCloveCode = "cl";
+constexpr std::string_view kTablespoonCode = "T ";
+// The spellings of the tablespoon abbreviation that become "T "; any other
+// casing, "tB" among them, is only lower-cased.
+constexpr std::array<std::string_view, 3> kTablespoonSpellings = {"Tb", "tb",
+                                                                  "TB"};
+// A zero quantity means "no amount", which the import format writes as one.
+constexpr std::string_view kQuantityColumnForZero = "      1";
+
+// Puts `word` in front of `text`; what no longer fits is lost at the end.
+void PutInFront(std::string_view word, IngredientText& text) {
+  IngredientText joined(word);
+  joined.Append(text.view());
+  text = joined;
+}
+
+// "Onions -chopped" becomes "Onions;chopped". Only the first dash after a
+// blank is mended; later ones stay as they are.
+void MendDash(IngredientText& text) {
+  std::size_t dash = text.view().find(" -");
+  if (dash == std::string_view::npos) return;
+  IngredientText mended(text.view().substr(0, dash));
+  mended.Append(';');
+  mended.Append(text.view().substr(dash + 2));
+  text = mended;
+}
+
+void FixTablespoonAndCase(UnitCode& code) {
+  for (std::string_view spelling : kTablespoonSpellings) {
+    if (code == spelling) {
+      code.Assign(kTablespoonCode);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = LowerChar(code[i]);
+}
+
+// "cl" is centilitres to the import format, but in recipes it is mostly
+// cloves of garlic.
+void MoveCloves(IngredientEntry& entry) {
+  if (entry.unit_code != kCloveCode) return;
+  std::string_view text = entry.text.view();
+  if (text.find("garlic") != std::string_view::npos ||
+      text.find("Garlic") != std::string_view::npos) {
+    PutInFront("cl ", entry.text);
+    entry.unit_code.Assign(kEachCode);
+  } else if (UpperText(entry.unit_word) == "CLOVES") {
+    entry.unit_code.Assign(kEachCode);
+    PutInFront("Cloves ", entry.text);
+  }
+}
+
+// "ca" would be remapped to cans, but a unit word starting "carr" is the
+// ingredient itself.
+void MoveCarrots(IngredientEntry& entry) {
+  if (entry.unit_word.size() <= 3) return;
+  BoundedText<4> start(entry.unit_word.view());
+  if (UpperText(start) != "CARR") return;
+  entry.unit_code.Assign(kEachCode);
+  PutInFront(entry.unit_word.view(), entry.text);
+  CapitaliseText(entry.text);
+}
+
+// Long unit words, "eg" (eggs) and bay leaves are plainly part of the
+// ingredient, so moving them into the text needs no warning.
+bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
+  return entry.unit_word.size() <= 4 && entry.unit_code != "eg" &&
+         UpperText(entry.unit_word) != "BAY ";
+}
+
+void WriteInvalidUnitWarning(const IngredientEntry& entry,
+                             BufferedWriter& progress) {
+  progress.Append(" Invalid unit (");
+  progress.Append(entry.unit_code.view());
+  progress.Append(") changed to \"ea\".");
+  progress.EndLine();
+  AppendIngredientLine(entry.quantity, kEachCode, entry.text.view(), progress);
+}
+
+void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes,
+                      BufferedWriter& progress) {
+  if (IsKnownUnit(codes, entry.unit_code.view())) return;
+  if (const UnitRemap* remap = FindUnitRemap(entry.unit_code.view())) {
+    entry.unit_code.Assign(remap->new_code);
+    PutInFront(remap->prefix, entry.text);
+    return;
+  }
+  PutInFront(entry.unit_word.view(), entry.text);
+  CapitaliseText(entry.text);
+  if (WarnsOfInvalidUnit(entry)) WriteInvalidUnitWarning(entry, progress);
+  entry.unit_code.Assign(kEachCode);
+}
+
+}  // namespace
+
+void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
+                         BufferedWriter& progress) {
+  CapitaliseText(entry.text);
+  MendDash(entry.text);
+  FixTablespoonAndCase(entry.unit_code);
+  MoveCloves(entry);
+  MoveCarrots(entry);
+  PlaceUnknownUnit(entry, codes, progress);
+  if (entry.quantity.IsZero()) entry.quantity = Quantity::FromInt(1);
+}
+
+void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
+                          std::string_view text, BufferedWriter& out) {
+  if (quantity.IsZero()) {
+    out.Append(kQuantityColumnForZero);
+  } else {
+    out.Append(FormatQuantity(quantity).view());
+  }
+  out.Append(' ');
+  out.Append(unit_code);
+  out.Append(' ');
+  out.Append(text);
+  out.EndLine();
+}
+
+}  // namespace rcpcnv

@@ -6,6 +6,8 @@
 #ifndef RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
 #define RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
 
+#include <string_view>
+
 #include "common/buffered_writer.h"
 #include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
@@ -16,6 +18,11 @@ namespace rcpcnv {
 // to `progress`. REQUIRES: `codes` was filled by InitUnitCodes.
 void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
                          BufferedWriter& progress);
+
+// Appends one ingredient line: the seven-column quantity ("      1" for a
+// zero quantity), a space, `unit_code`, a space and `text`, ended by CR LF.
+void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
+                          std::string_view text, BufferedWriter& out);
 
 }  // namespace rcpcnv
 

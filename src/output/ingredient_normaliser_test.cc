@@ -1,0 +1,108 @@
+#include "output/ingredient_normaliser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "output/unit_codes.h"
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+namespace {
+
+// One entry as the ingredient splitter stores it, the ingredient line the
+// writer then writes, and the first line of the warning ("" for none).
+struct NormaliseCase {
+  int quantity;
+  std::string_view unit_word;
+  std::string_view text;
+  std::string_view line;
+  std::string_view warning;
+};
+
+constexpr NormaliseCase kNormaliseCases[] = {
+    {1, "tsp.", "salt", "      1 ts Salt", ""},
+    {1, "Tbsp ", "butter", "      1 T  Butter", ""},
+    {1, "tbsp.", "sugar", "      1 T  Sugar", ""},
+    {2, "T ", "sugar", "      2 t  Sugar", ""},
+    {1, "tB ", "oil", "      1 tb Oil", ""},
+    {1, "ML ", "water", "      1 ml Water", ""},
+    {1, "cup ", "milk", "      1 c  Milk", ""},
+    {1, "c.", "flour", "      1 c  Flour", ""},
+    {1, "can ", "tomato soup", "      1 cn Tomato soup", ""},
+    {1, "pinch ", "nutmeg", "      1 pn Nutmeg", ""},
+    {1, "pd ", "ground beef", "      1 lb Ground beef", ""},
+    {4, "0z ", "cheese", "      4 oz Cheese", ""},
+    {1, "dash ", "pepper", "      1 ds Pepper", ""},
+    {1, "pack ", "yeast", "      1 pk Yeast", ""},
+    {3, "slices ", "bacon", "      3 ea Sl Bacon", ""},
+    {1, "med ", "onion, chopped", "      1 ea Med Onion, chopped", ""},
+    {1, "MED ", "onion", "      1 ea Med Onion", ""},
+    {2, "lg ", "eggs", "      2 ea Lg Eggs", ""},
+    {1, "small ", "potato", "      1 ea Sm Potato", ""},
+    {2, "jars ", "pimentos", "      2 ea Jars Pimentos", ""},
+    {2, "cloves ", "garlic, minced", "      2 ea cl Garlic, minced", ""},
+    {2, "cloves ", "fresh GARLIC", "      2 ea cl Fresh garlic", ""},
+    {3, "cloves", "", "      3 ea Cloves ", ""},
+    {2, "cloves ", "minced", "      2 cl Minced", ""},
+    {3, "carrots, ", "sliced", "      3 ea Carrots, sliced", ""},
+    {2, "eggs", "", "      2 ea Eggs", ""},
+    {2, "large ", "eggs", "      2 ea Large eggs", ""},
+    {1, "bay ", "leaf", "      1 ea Bay leaf", ""},
+    {1, "box ", "crackers", "      1 ea Box crackers",
+     " Invalid unit (bo) changed to \"ea\"."},
+    {1, "BOX ", "crackers", "      1 ea Box crackers",
+     " Invalid unit (bo) changed to \"ea\"."},
+    {2, "boxes ", "crackers", "      2 ea Boxes crackers", ""},
+    {0, "bunch ", "parsley", "      1 ea Bunch parsley", ""},
+    {0, "box ", "raisins", "      1 ea Box raisins",
+     " Invalid unit (bo) changed to \"ea\"."},
+    {12, "", "", "     12 ea ", " Invalid unit () changed to \"ea\"."},
+    {1, "1/2 ", "c flour", "      1 ea 1/2 c flour",
+     " Invalid unit (1/) changed to \"ea\"."},
+    {1, ".", "5 c milk", "      1 ea .5 c milk",
+     " Invalid unit (.) changed to \"ea\"."},
+    {1, "lb ", "onions -chopped", "      1 lb Onions;chopped", ""},
+    {1, "lb ", "a -b -c", "      1 lb A;b -c", ""},
+    {2, "x ", "CHICKEN BREASTS, SKINLESS AN",
+     "      2 x  Chicken breasts, skinless an", ""},
+    {1, "med ", "CHICKEN BREASTS, SKINLESS AN",
+     "      1 ea Med Chicken breasts, skinles", ""},
+};
+
+TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
+  UnitCodeTable codes;
+  InitUnitCodes(codes);
+  for (const NormaliseCase& c : kNormaliseCases) {
+    SCOPED_TRACE(testing::Message() << c.quantity << " [" << c.unit_word
+                                    << "] [" << c.text << "]");
+    RecipeStore store;
+    AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
+    IngredientEntry& entry = store.ingredients[0];
+    StringSink line_sink;
+    StringSink progress_sink;
+    BufferedWriter line(line_sink);
+    BufferedWriter progress(progress_sink);
+
+    NormaliseIngredient(entry, codes, progress);
+    AppendIngredientLine(entry.quantity, entry.unit_code.view(),
+                         entry.text.view(), line);
+
+    ASSERT_TRUE(line.Flush());
+    ASSERT_TRUE(progress.Flush());
+    EXPECT_EQ(line_sink.bytes(), std::string(c.line) + "\r\n");
+    std::string warning;
+    if (!c.warning.empty()) {
+      warning = std::string(c.warning) + "\r\n" + std::string(c.line) + "\r\n";
+    }
+    EXPECT_EQ(progress_sink.bytes(), warning);
+    EXPECT_TRUE(IsKnownUnit(codes, entry.unit_code.view()));
+    EXPECT_TRUE(entry.quantity ==
+                Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
+  }
+}
+
+}  // namespace
+}  // namespace rcpcnv
