@@ -1,0 +1,76 @@
+#include "output/direction_reflow.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace rcpcnv {
+namespace {
+
+// A join shorter than this stays one line; a longer one is broken at the last
+// space among its first kBreakSearch characters.
+constexpr std::size_t kJoinedLineLimit = 75;
+constexpr std::size_t kBreakSearch = 75;
+// Without such a space the line is cut after this many characters, so that
+// it stays within the 74 of every line but the last.
+constexpr std::size_t kForcedBreak = 74;
+
+ReflowText JoinEntries(const DirectionLine& first,
+                       const DirectionLine& second) {
+  ReflowText joined(first.view());
+  joined.Append(' ');
+  joined.Append(second.view());
+  std::size_t blanks = 0;
+  while (blanks < joined.size() && joined[blanks] == ' ') ++blanks;
+  joined.RemovePrefix(blanks);
+  return joined;
+}
+
+// Entry `i` takes `joined` and the entries after `i + 1` move one place up.
+void MergeInto(RecipeStore& store, std::size_t i, std::size_t& count,
+               const ReflowText& joined) {
+  store.directions[i].Assign(joined.view());
+  for (std::size_t j = i + 1; j + 1 < count; ++j) {
+    store.directions[j] = store.directions[j + 1];
+  }
+  --count;
+}
+
+// Entry `i` takes the text before the break, entry `i + 1` what follows it
+// (cut to a line's capacity).
+void BreakInto(RecipeStore& store, std::size_t i, const ReflowText& joined) {
+  std::string_view text = joined.view();
+  std::size_t space = text.substr(0, kBreakSearch).rfind(' ');
+  std::string_view head;
+  std::string_view rest;
+  if (space == std::string_view::npos) {
+    // Cannot happen with direction lines of the export's 50 characters, as
+    // every join puts a space within the first 51; kept safe regardless.
+    head = text.substr(0, kForcedBreak);
+    rest = text.substr(kForcedBreak);
+  } else {
+    head = text.substr(0, space);
+    rest = text.substr(space + 1);
+  }
+  store.directions[i].Assign(head);
+  store.directions[i + 1].Assign(rest);
+}
+
+}  // namespace
+
+void ReflowDirections(RecipeStore& store) {
+  std::size_t count = static_cast<std::size_t>(store.direction_count);
+  std::size_t i = 0;
+  while (i + 1 < count) {
+    ReflowText joined =
+        JoinEntries(store.directions[i], store.directions[i + 1]);
+    if (joined.size() < kJoinedLineLimit) {
+      MergeInto(store, i, count, joined);
+    } else {
+      BreakInto(store, i, joined);
+      ++i;
+    }
+  }
+  store.direction_count = static_cast<int>(count);
+}
+
+}  // namespace rcpcnv

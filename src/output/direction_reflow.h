@@ -3,13 +3,18 @@
 #ifndef RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 #define RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 
+#include "common/bounded_text.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 
+// Two neighbouring direction lines joined by one space.
+using ReflowText = BoundedText<150>;
+
 // Joins the direction lines with one space each and breaks them again at
 // spaces into lines of at most 74 characters (the last at most 75). Never
-// adds a line: direction_count only shrinks or stays.
+// adds a line: direction_count only shrinks or stays. A single line is left
+// as it is, leading spaces included.
 void ReflowDirections(RecipeStore& store);
 
 }  // namespace rcpcnv

@@ -1,0 +1,83 @@
+#include "output/direction_reflow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+namespace {
+
+std::string Run(char c, std::size_t n) { return std::string(n, c); }
+
+struct ReflowCase {
+  const char* name;
+  std::vector<std::string> entries;
+  std::vector<std::string> reflowed;
+};
+
+std::vector<ReflowCase> ReflowCases() {
+  return {
+      {"no entries", {}, {}},
+      {"short entries merge",
+       {"Mix well.", "Bake 1 hour."},
+       {"Mix well. Bake 1 hour."}},
+      {"join of 74 stays one line",
+       {Run('a', 40), Run('b', 33)},
+       {Run('a', 40) + " " + Run('b', 33)}},
+      {"join of 75 breaks at the joining space",
+       {Run('a', 40), Run('b', 34)},
+       {Run('a', 40), Run('b', 34)}},
+      {"space at 75 leaves an empty remainder",
+       {Run('a', 50), Run('c', 23) + " "},
+       {Run('a', 50) + " " + Run('c', 23), ""}},
+      {"single entry is not reflowed",
+       {"   Serve hot.  "},
+       {"   Serve hot.  "}},
+      {"leading blanks of a joined entry go",
+       {"  Mix.", "Bake."},
+       {"Mix. Bake."}},
+      {"blanks after a break survive on the last line",
+       {Run('a', 50), Run('b', 23) + "  " + Run('c', 20)},
+       {Run('a', 50) + " " + Run('b', 23), " " + Run('c', 20)}},
+      {"blanks after a break go when joined again",
+       {Run('a', 50), Run('b', 23) + "  " + Run('c', 20), Run('d', 10)},
+       {Run('a', 50) + " " + Run('b', 23), Run('c', 20) + " " + Run('d', 10)}},
+      {"empty entries merge away", {"", "", "Stir."}, {"Stir."}},
+      {"remainder is cut to 75",
+       {Run('a', 24) + " " + Run('b', 50), Run('c', 50)},
+       {Run('a', 24), Run('b', 50) + " " + Run('c', 24)}},
+      {"no space in the first 75 breaks after 74",
+       {Run('a', 75), "bake"},
+       {Run('a', 74), "a bake"}},
+      {"merged lines break and merge again",
+       {"Boil the chicken in 8 cups of water for one hour.",
+        "Add the vegetables and cook until tender, about 20",
+        "minutes. Season to taste."},
+       {"Boil the chicken in 8 cups of water for one hour. Add the vegetables "
+        "and",
+        "cook until tender, about 20 minutes. Season to taste."}},
+  };
+}
+
+TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
+  for (const ReflowCase& c : ReflowCases()) {
+    SCOPED_TRACE(c.name);
+    RecipeStore store;
+    for (const std::string& entry : c.entries) AddDirection(store, entry);
+
+    ReflowDirections(store);
+
+    std::vector<std::string> reflowed;
+    for (int i = 0; i < store.direction_count; ++i) {
+      reflowed.emplace_back(
+          store.directions[static_cast<std::size_t>(i)].view());
+    }
+    EXPECT_EQ(reflowed, c.reflowed);
+  }
+}
+
+}  // namespace
+}  // namespace rcpcnv

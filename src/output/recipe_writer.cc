@@ -1,13 +1,92 @@
 #include "output/recipe_writer.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/text_case.h"
+#include "output/direction_reflow.h"
+#include "output/ingredient_normaliser.h"
+
 namespace rcpcnv {
+namespace {
+
+constexpr std::string_view kBlockHeader =
+    "----- Recipe in Dish-Keeper v6.2 Importable Format";
+constexpr std::string_view kTitleLabel = "     Title: ";
+constexpr std::string_view kCategoriesLabel = "Categories: ";
+constexpr std::string_view kServingsLabel = "  Servings: ";
+constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
+constexpr std::string_view kDirectionIndent = "  ";
+constexpr std::string_view kBlockEnd = "-----";
+// The import format takes 1 to 9999 servings; anything else becomes 1.
+constexpr std::uint16_t kMaxServings = 9999;
+
+void TidyCategory(CategoryName& slot) {
+  CapitaliseText(slot);
+  while (!slot.empty() && slot[slot.size() - 1] == ' ') {
+    slot.Truncate(slot.size() - 1);
+  }
+}
+
+// Both separating spaces are written even around empty slots.
+void WriteCategories(RecipeStore& store, BufferedWriter& output) {
+  for (CategoryName& slot : store.categories) TidyCategory(slot);
+  output.Append(kCategoriesLabel);
+  output.Append(store.categories[0].view());
+  for (std::size_t slot = 1; slot < store.categories.size(); ++slot) {
+    output.Append(' ');
+    output.Append(store.categories[slot].view());
+  }
+  output.EndLine();
+}
+
+void WriteServings(RecipeStore& store, BufferedWriter& output) {
+  if (store.servings == 0 || store.servings > kMaxServings) store.servings = 1;
+  output.Append(kServingsLabel);
+  output.AppendNumber(store.servings);
+  output.EndLine();
+}
+
+void WriteIngredients(RecipeStore& store, const UnitCodeTable& codes,
+                      BufferedWriter& output, BufferedWriter& progress) {
+  if (store.ingredient_count == 0) {
+    output.AppendLine(kNoIngredientsLine);
+    return;
+  }
+  auto count = static_cast<std::size_t>(store.ingredient_count);
+  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
+    NormaliseIngredient(entry, codes, progress);
+    AppendIngredientLine(entry.quantity, entry.unit_code.view(),
+                         entry.text.view(), output);
+  }
+}
+
+void WriteDirections(RecipeStore& store, BufferedWriter& output) {
+  ReflowDirections(store);
+  auto count = static_cast<std::size_t>(store.direction_count);
+  for (const DirectionLine& line : std::span(store.directions).first(count)) {
+    output.Append(kDirectionIndent);
+    output.AppendLine(line.view());
+  }
+}
+
+}  // namespace
 
 void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
                  BufferedWriter& output, BufferedWriter& progress) {
-  (void)store;
-  (void)codes;
-  (void)output;
-  (void)progress;
+  output.AppendLine(kBlockHeader);
+  output.EndLine();
+  output.Append(kTitleLabel);
+  output.AppendLine(store.title.view());
+  WriteCategories(store, output);
+  WriteServings(store, output);
+  output.EndLine();
+  WriteIngredients(store, codes, output, progress);
+  output.EndLine();
+  WriteDirections(store, output);
+  output.AppendLine(kBlockEnd);
 }
 
 }  // namespace rcpcnv

@@ -1,0 +1,161 @@
+#include "output/recipe_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "output/unit_codes.h"
+#include "recipe/recipe_store.h"
+
+namespace rcpcnv {
+namespace {
+
+class RecipeWriterTest : public testing::Test {
+ protected:
+  RecipeWriterTest() {
+    InitUnitCodes(codes_);
+    store_.title.Assign("Test");
+    store_.servings = 4;
+  }
+
+  // Writes the store's recipe; returns the block, leaves warnings in
+  // progress_.
+  std::string Write() {
+    StringSink output_sink;
+    StringSink progress_sink;
+    BufferedWriter output(output_sink);
+    BufferedWriter progress(progress_sink);
+    WriteRecipe(store_, codes_, output, progress);
+    EXPECT_TRUE(output.Flush());
+    EXPECT_TRUE(progress.Flush());
+    progress_ = progress_sink.bytes();
+    return output_sink.bytes();
+  }
+
+  // The line with the given 1-based number in `block`, without its CR LF.
+  static std::string Line(const std::string& block, int number) {
+    std::size_t start = 0;
+    for (int i = 1; i < number; ++i) start = block.find("\r\n", start) + 2;
+    return block.substr(start, block.find("\r\n", start) - start);
+  }
+
+  UnitCodeTable codes_;
+  RecipeStore store_;
+  std::string progress_;
+};
+
+TEST_F(RecipeWriterTest, EmptyRecipeGivesTheNineLineBlock) {
+  EXPECT_EQ(Write(),
+            "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
+            "\r\n"
+            "     Title: Test\r\n"
+            "Categories:   \r\n"
+            "  Servings: 4\r\n"
+            "\r\n"
+            "      1 x  (No Ingredients)\r\n"
+            "\r\n"
+            "-----\r\n");
+  EXPECT_EQ(progress_, "");
+}
+
+TEST_F(RecipeWriterTest, WritesTheChickenSoupBlockAndItsWarning) {
+  store_.title.Assign("Chicken Soup");
+  store_.categories[0].Assign("soups");
+  store_.categories[1].Assign("POULTRY");
+  store_.servings = 6;
+  AddIngredient(store_, Quantity::FromInt(3), "lb ", "chicken pieces");
+  AddIngredient(store_, Quantity::FromRatio(3, 2), "c ", "diced carrots");
+  AddIngredient(store_, Quantity::FromInt(2), "cloves ", "garlic -minced");
+  AddIngredient(store_, Quantity::FromInt(1), "med ", "onion, chopped");
+  AddIngredient(store_, Quantity::FromInt(1), "Tbsp ", "parsley");
+  AddIngredient(store_, Quantity(), "x ", "salt to taste");
+  AddIngredient(store_, Quantity::FromInt(1), "box ", "noodles");
+  AddDirection(store_, "Boil the chicken in 8 cups of water for one hour.");
+  AddDirection(store_, "Add the vegetables and cook until tender, about 20");
+  AddDirection(store_, "minutes. Season to taste.");
+
+  EXPECT_EQ(Write(),
+            "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
+            "\r\n"
+            "     Title: Chicken Soup\r\n"
+            "Categories: Soups Poultry \r\n"
+            "  Servings: 6\r\n"
+            "\r\n"
+            "      3 lb Chicken pieces\r\n"
+            "  1 1/2 c  Diced carrots\r\n"
+            "      2 ea cl Garlic;minced\r\n"
+            "      1 ea Med Onion, chopped\r\n"
+            "      1 T  Parsley\r\n"
+            "      1 x  Salt to taste\r\n"
+            "      1 ea Box noodles\r\n"
+            "\r\n"
+            "  Boil the chicken in 8 cups of water for one hour. Add the "
+            "vegetables and\r\n"
+            "  cook until tender, about 20 minutes. Season to taste.\r\n"
+            "-----\r\n");
+  EXPECT_EQ(progress_,
+            " Invalid unit (bo) changed to \"ea\".\r\n"
+            "      1 ea Box noodles\r\n");
+  EXPECT_EQ(store_.direction_count, 2);
+  EXPECT_TRUE(store_.ingredients[5].quantity == Quantity::FromInt(1));
+}
+
+TEST_F(RecipeWriterTest, ServingsOutsideOneTo9999BecomeOne) {
+  struct {
+    std::uint16_t servings;
+    std::string_view line;
+    std::uint16_t stored;
+  } const cases[] = {
+      {0, "  Servings: 1", 1},     {10000, "  Servings: 1", 1},
+      {65535, "  Servings: 1", 1}, {9999, "  Servings: 9999", 9999},
+      {1, "  Servings: 1", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.servings);
+    store_.servings = c.servings;
+    EXPECT_EQ(Line(Write(), 5), c.line);
+    EXPECT_EQ(store_.servings, c.stored);
+  }
+}
+
+TEST_F(RecipeWriterTest, CategoriesAreCapitalisedTrimmedAndAlwaysSeparated) {
+  struct {
+    std::string_view slots[kCategorySlots];
+    std::string_view line;
+  } const cases[] = {
+      {{"dessert", "", ""}, "Categories: Dessert  "},
+      {{"", "", ""}, "Categories:   "},
+      {{"pies   ", "   ", "BREADS"}, "Categories: Pies  Breads"},
+      {{"mAIN", "side", "x "}, "Categories: Main Side X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (std::size_t i = 0; i < store_.categories.size(); ++i) {
+      store_.categories[i].Assign(c.slots[i]);
+    }
+    std::string line = Line(Write(), 4);
+    EXPECT_EQ(line, c.line);
+    // The tidied slots stay in the store.
+    std::string joined = "Categories: ";
+    joined.append(store_.categories[0].view()).append(" ");
+    joined.append(store_.categories[1].view()).append(" ");
+    joined.append(store_.categories[2].view());
+    EXPECT_EQ(joined, c.line);
+  }
+}
+
+TEST_F(RecipeWriterTest, EmptyLastDirectionIsWrittenAsTheIndentAlone) {
+  std::string first(50, 'a');
+  std::string second = std::string(23, 'c') + " ";
+  AddDirection(store_, first);
+  AddDirection(store_, second);
+  std::string block = Write();
+  EXPECT_EQ(Line(block, 9), "  " + first + " " + std::string(23, 'c'));
+  EXPECT_EQ(Line(block, 10), "  ");
+  EXPECT_EQ(Line(block, 11), "-----");
+}
+
+}  // namespace
+}  // namespace rcpcnv
