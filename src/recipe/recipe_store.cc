@@ -30,7 +30,8 @@ void ClearDirections(RecipeStore& store) {
 void AddIngredient(RecipeStore& store, Quantity quantity,
                    std::string_view unit_text, std::string_view text) {
   if (StoreFull(store)) return;
-  IngredientEntry& entry = store.ingredients[store.ingredient_count++];
+  IngredientEntry& entry =
+      store.ingredients[static_cast<std::size_t>(store.ingredient_count++)];
   entry.quantity = quantity;
   entry.unit_word.Assign(unit_text);
   entry.unit_code.Assign(unit_text);
@@ -39,7 +40,8 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
 
 void AddDirection(RecipeStore& store, std::string_view text) {
   if (StoreFull(store)) return;
-  store.directions[store.direction_count++].Assign(text);
+  store.directions[static_cast<std::size_t>(store.direction_count++)].Assign(
+      text);
 }
 
 }  // namespace rcpcnv
