@@ -1,5 +1,10 @@
 // Whole conversions: what the progress stream and the output file receive.
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "run_program.h"
 
 namespace rcpcnv::testing {
@@ -38,6 +43,121 @@ TEST_F(ConversionE2eTest, EveryRecordIsCountedOnTheProgressStream) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.substr(0, 16), "1-\r\n2-\r\n3-\r\n4-\r\n");
   EXPECT_EQ(result.out.substr(result.out.size() - 14), "End of File!\r\n");
+}
+
+// One MKC record: `fields` maps field numbers to texts; the others are empty.
+std::string Record(const std::vector<std::pair<int, std::string>>& fields) {
+  std::vector<std::string> texts(50);
+  for (const auto& [number, text] : fields) texts[number - 1] = text;
+  std::string line;
+  for (const std::string& text : texts) line += "\"" + text + "\",";
+  line.back() = '\r';
+  return line + "\n";
+}
+
+TEST_F(ConversionE2eTest, ProgressLinesShowTheTitlesWithAndWithoutSlashT) {
+  WriteFile("in.txt", Record({{1, "CHICKEN SOUP"}}) +
+                          Record({{1, "3 bean Salad"}}) + Record({}) +
+                          Record({{1, " apple PIE"}}));
+  RunResult plain = Run({"in.txt", "out.dkf"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out,
+            "1-CHICKEN SOUP\r\n2-3 bean Salad\r\n3-\r\n4- apple PIE\r\n"
+            "End of File!\r\n");
+  for (std::string option : {"/t", "/T"}) {
+    SCOPED_TRACE(option);
+    RunResult lowered = Run({"in.txt", "out.dkf", option});
+    EXPECT_EQ(lowered.status, 0);
+    EXPECT_EQ(lowered.out,
+              "1-Chicken soup\r\n2-3 bean salad\r\n3-\r\n4- apple pie\r\n"
+              "End of File!\r\n");
+    EXPECT_NE(ReadFile("out.dkf").find("     Title: Chicken soup\r\n"),
+              std::string::npos);
+  }
+  // Any other third argument, or /t in fourth place, leaves titles alone.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{
+           {"in.txt", "out.dkf", "-t"},
+           {"in.txt", "out.dkf", "t"},
+           {"in.txt", "out.dkf", "/x"},
+           {"in.txt", "out.dkf", "/tt"},
+           {"in.txt", "out.dkf", "x", "/t"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(Run(args).out, plain.out);
+  }
+}
+
+TEST_F(ConversionE2eTest, ChickenSoupRecordGivesItsBlockAndOneWarning) {
+  WriteFile("in.txt",
+            Record({{1, "Chicken Soup"},
+                    {3, "soups"},
+                    {4, "POULTRY"},
+                    {5, "BLANK"},
+                    {13, "Boil the chicken in 8 cups of water for one hour."},
+                    {14, "Add the vegetables and cook until tender, about 20"},
+                    {15, "6"},
+                    {16, "3 lb chicken pieces"},
+                    {17, "1-1/2 c diced carrots"},
+                    {18, "2 cloves garlic -minced"},
+                    {19, "1 med onion, chopped"},
+                    {20, "1 Tbsp parsley"},
+                    {21, "0 x salt to taste"},
+                    {22, "1 box noodles"},
+                    {32, "minutes. Season to taste."}}));
+  RunResult result = Run({"in.txt", "out.dkf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "1-Chicken Soup\r\n"
+            " Invalid unit (bo) changed to \"ea\".\r\n"
+            "      1 ea Box noodles\r\n"
+            "End of File!\r\n");
+  EXPECT_EQ(ReadFile("out.dkf"),
+            "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
+            "\r\n"
+            "     Title: Chicken Soup\r\n"
+            "Categories: Soups Poultry \r\n"
+            "  Servings: 6\r\n"
+            "\r\n"
+            "      3 lb Chicken pieces\r\n"
+            "  1 1/2 c  Diced carrots\r\n"
+            "      2 ea cl Garlic;minced\r\n"
+            "      1 ea Med Onion, chopped\r\n"
+            "      1 T  Parsley\r\n"
+            "      1 x  Salt to taste\r\n"
+            "      1 ea Box noodles\r\n"
+            "\r\n"
+            "  Boil the chicken in 8 cups of water for one hour. Add the "
+            "vegetables and\r\n"
+            "  cook until tender, about 20 minutes. Season to taste.\r\n"
+            "-----\r\n");
+}
+
+// The bundled collection against its expected output, which was checked
+// line by line against the conversion rules.
+TEST_F(ConversionE2eTest, BundledExampleConvertsToItsExpectedOutput) {
+  const std::string examples = std::string(RCPCNV_SOURCE_DIR) + "/examples/";
+  RunResult result = Run({examples + "family.txt", "family.dkf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            ConvertingConsole(examples + "family.txt", "family.dkf"));
+  EXPECT_EQ(result.out,
+            "1-Chicken Soup\r\n"
+            " Invalid unit (bo) changed to \"ea\".\r\n"
+            "      1 ea Box noodles\r\n"
+            "2-BUTTERMILK PANCAKES\r\n"
+            " Invalid unit (1/) changed to \"ea\".\r\n"
+            "      1 ea 1/2 c blueberries\r\n"
+            "3-GARLIC BREAD\r\n"
+            "4-Beef Stew\r\n"
+            " Invalid unit (.) changed to \"ea\".\r\n"
+            "      1 ea .5 qt water\r\n"
+            "5-Ice Water\r\n"
+            "End of File!\r\n");
+  std::ifstream expected(examples + "family.dkf", std::ios::binary);
+  std::ostringstream expected_bytes;
+  expected_bytes << expected.rdbuf();
+  ASSERT_FALSE(expected_bytes.str().empty());
+  EXPECT_EQ(ReadFile("family.dkf"), expected_bytes.str());
 }
 
 }  // namespace
