@@ -1,0 +1,413 @@
+// make_collection: writes a synthetic MKC text export for benchmarks.
+//
+//   make_collection (--recipes N | --megabytes M) [--seed S] [--output FILE]
+//
+// Every record is one line of 50 quoted fields, ended by CR LF, laid out as
+// the recipe program exports them: the title in field 1, 0 to 3 categories in
+// fields 3 to 5 (an unset one as "BLANK" or empty), directions in fields 13
+// and 14, the servings in field 15, up to 16 ingredients in fields 16 to 31
+// and further directions in fields 32 to 50, with empty fields in between.
+// Ingredients come in every form the converter's splitter meets: whole
+// numbers, fractions, mixed numbers written with "-" and with a blank,
+// decimals, no quantity at all, unit words it remaps or refuses, and texts
+// longer than the import format keeps.
+//
+// The same arguments always give the same bytes: the generator draws from
+// its own pseudo-random sequence, not from the standard library's
+// distributions, whose results differ between library versions.
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kFieldCount = 50;
+constexpr int kTitleField = 1;
+constexpr std::array<int, 3> kCategoryFields = {3, 4, 5};
+constexpr int kServingsField = 15;
+constexpr int kFirstIngredientField = 16;
+constexpr int kIngredientFields = 16;
+// Direction fields in the order the converter reads them.
+constexpr std::array<int, 21> kDirectionFields = {13, 14, 32, 33, 34, 35, 36,
+                                                  37, 38, 39, 40, 41, 42, 43,
+                                                  44, 45, 46, 47, 48, 49, 50};
+// The export cuts every field to this many characters.
+constexpr std::size_t kFieldCapacity = 50;
+constexpr std::uint64_t kBytesPerMegabyte = 1000 * 1000;
+
+// SplitMix64: small, fast and the same on every platform.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
+  // A whole number from 0 to n - 1. REQUIRES: n > 0.
+  int Below(int n) {
+    return static_cast<int>(Next() % static_cast<std::uint64_t>(n));
+  }
+
+  // True with the probability percent / 100.
+  bool Percent(int percent) { return Below(100) < percent; }
+
+  template <typename T, std::size_t N>
+  const T& Pick(const std::array<T, N>& items) {
+    return items[static_cast<std::size_t>(Below(static_cast<int>(N)))];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr std::array<std::string_view, 24> kTitleAdjectives = {
+    "Grandma's", "Spicy",         "Quick",   "Easy",    "Baked",  "Creamy",
+    "Southern",  "Old-Fashioned", "Hearty",  "Lemon",   "Garlic", "Honey",
+    "Smoked",    "Stuffed",       "Crispy",  "Country", "Fresh",  "Roast",
+    "Sweet",     "Savory",        "Holiday", "Summer",  "Golden", "Mexican"};
+constexpr std::array<std::string_view, 24> kTitleNouns = {
+    "Chicken Soup", "Pancakes",   "Beef Stew",    "Meat Loaf",
+    "Apple Pie",    "Cornbread",  "Chili",        "Pot Roast",
+    "Coleslaw",     "Casserole",  "Muffins",      "Pound Cake",
+    "Potato Salad", "Fried Rice", "Lasagna",      "Biscuits",
+    "Pork Chops",   "Salsa",      "Banana Bread", "Clam Chowder",
+    "Shortcake",    "Gumbo",      "Dumplings",    "Brownies"};
+constexpr std::array<std::string_view, 8> kTitleSuffixes = {
+    "",
+    "",
+    "",
+    " II",
+    " with Gravy",
+    " (Low Fat)",
+    " for a Crowd",
+    " and Vegetables in a Rich Homemade Sauce"};
+
+// Categories as users typed them: mixed case, two words, too long, a
+// leading blank.
+constexpr std::array<std::string_view, 16> kCategories = {
+    "soups",      "POULTRY",    "Breakfast", "Quick Bread",
+    "Main Dish",  "beef",       "Desserts",  "VEGETABLES",
+    "Salads",     "Breads",     "Drinks",    "pork",
+    "Casseroles", "Appetizers", " Seafood",  "Mediterranean"};
+
+constexpr std::array<std::string_view, 12> kServings = {
+    "4", "6", "8", " 4", "12", "2", "$A", "", "1", "100", "6 ", "0"};
+
+// Unit words: accepted codes, those the converter remaps, words that become
+// part of the ingredient, and a few it warns about.
+constexpr std::array<std::string_view, 36> kUnits = {
+    "c",      "c.",     "cup",   "cups",   "T",       "Tbsp",
+    "Tbsp.",  "tbsp.",  "tsp",   "tsp.",   "t",       "oz",
+    "oz.",    "lb",     "lbs.",  "pd",     "qt",      "pt",
+    "g",      "kg",     "ml",    "lg",     "md",      "med",
+    "sm",     "can",    "pkg.",  "cloves", "pinch",   "dash",
+    "slices", "stalks", "bunch", "jar",    "carrots", "heaping-tablespoon"};
+
+constexpr std::array<std::string_view, 32> kFoods = {
+    "flour",
+    "sugar",
+    "salt",
+    "butter, melted",
+    "eggs, beaten",
+    "milk",
+    "garlic, minced",
+    "onion, chopped",
+    "carrots, sliced",
+    "baking soda",
+    "chicken broth",
+    "water",
+    "tomato sauce",
+    "brown sugar, packed",
+    "celery -diced",
+    "vanilla",
+    "cheddar cheese, grated",
+    "ground beef",
+    "potatoes, peeled and cubed",
+    "black pepper",
+    "olive oil",
+    "parsley",
+    "sour cream",
+    "bay leaf",
+    "lemon juice",
+    "green pepper -chopped",
+    "rice",
+    "cinnamon",
+    "finely chopped fresh flat-leaf parsley",
+    "boneless skinless chicken breast halves, cut in strips",
+    "Garlic",
+    "buttermilk"};
+
+constexpr std::array<std::string_view, 8> kNoQuantityIngredients = {
+    "Salt to taste",  " pepper to taste", "*    finely chopped chives", "x",
+    "Oil for frying", ".Paprika",         "Parsley for garnish",        "a   "};
+
+constexpr std::array<std::string_view, 40> kDirectionWords = {
+    "Preheat", "oven",   "to",       "350",         "degrees", "Mix",
+    "the",     "flour",  "and",      "sugar",       "in",      "a",
+    "large",   "bowl;",  "stir",     "until",       "smooth",  "Add",
+    "eggs,",   "one",    "at",       "time,",       "beating", "well",
+    "after",   "each",   "Bake",     "for",         "30",      "minutes",
+    "or",      "golden", "brown",    "Simmer",      "covered", "over",
+    "low",     "heat,",  "stirring", "occasionally"};
+
+// The text of one field, cut as the export cuts it. Quotes inside a field
+// would change the record's layout, so generated texts hold none.
+void AppendField(std::string_view text, std::string& line) {
+  line += '"';
+  line += text.substr(0, kFieldCapacity);
+  line += '"';
+}
+
+void AppendNumber(int value, std::string& text) {
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)error;
+  text.append(digits, end);
+}
+
+std::string MakeTitle(Random& random) {
+  std::string title;
+  if (random.Percent(30)) {
+    title += random.Pick(kTitleAdjectives);
+    title += ' ';
+  }
+  title += random.Pick(kTitleNouns);
+  title += random.Pick(kTitleSuffixes);
+  if (random.Percent(25)) {
+    for (char& c : title) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return title;
+}
+
+// One of the quantity forms, followed by the blank that ends it.
+void AppendQuantity(Random& random, std::string& text) {
+  constexpr std::array<int, 4> kDenominators = {2, 3, 4, 8};
+  int whole = 1 + random.Below(random.Percent(10) ? 500 : 6);
+  int denominator = random.Pick(kDenominators);
+  int numerator = 1 + random.Below(denominator - 1);
+  int form = random.Below(100);
+  if (form < 50) {  // whole
+    AppendNumber(whole, text);
+  } else if (form < 70) {  // fraction
+    AppendNumber(numerator, text);
+    text += '/';
+    AppendNumber(denominator, text);
+  } else if (form < 92) {  // mixed, mostly with "-", else with a blank
+    AppendNumber(whole, text);
+    text += form < 85 ? '-' : ' ';
+    AppendNumber(numerator, text);
+    text += '/';
+    AppendNumber(denominator, text);
+  } else {  // decimal
+    AppendNumber(whole, text);
+    text += '.';
+    AppendNumber(random.Below(100), text);
+  }
+  text += ' ';
+}
+
+std::string MakeIngredient(Random& random) {
+  if (random.Percent(8))
+    return std::string(random.Pick(kNoQuantityIngredients));
+  std::string text;
+  AppendQuantity(random, text);
+  if (random.Percent(85)) {
+    text += random.Pick(kUnits);
+    text += ' ';
+  }
+  text += random.Pick(kFoods);
+  return text;
+}
+
+// One sentence of 4 to 12 words, capitalised and ended by a full stop.
+void AppendSentence(Random& random, std::string& text) {
+  int words = 4 + random.Below(9);
+  for (int i = 0; i < words; ++i) {
+    if (!text.empty()) text += ' ';
+    std::size_t start = text.size();
+    text += random.Pick(kDirectionWords);
+    if (i == 0 && text[start] >= 'a' && text[start] <= 'z') {
+      text[start] = static_cast<char>(text[start] - 'a' + 'A');
+    }
+  }
+  if (text.back() == ',' || text.back() == ';') text.pop_back();
+  text += '.';
+}
+
+// The directions as the recipe program stores them: a few sentences wrapped
+// at word boundaries into lines of at most one field, mostly a handful of
+// lines and now and then all 21.
+std::array<std::string, kDirectionFields.size()> MakeDirections(
+    Random& random) {
+  int sentences = random.Percent(10) ? 8 + random.Below(12) : random.Below(6);
+  std::string text;
+  for (int i = 0; i < sentences; ++i) AppendSentence(random, text);
+  std::size_t width = 40 + static_cast<std::size_t>(random.Below(11));
+  std::array<std::string, kDirectionFields.size()> lines;
+  std::size_t count = 0;
+  std::string_view rest = text;
+  while (!rest.empty() && count < lines.size()) {
+    std::size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.substr(0, width + 1).rfind(' ');
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+    }
+    lines[count++] = rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  return lines;
+}
+
+// The fields of one record, numbered from 1 as the export numbers them.
+class Record {
+ public:
+  std::string& Field(int number) {
+    return fields_[static_cast<std::size_t>(number - 1)];
+  }
+
+  void Clear() {
+    for (std::string& field : fields_) field.clear();
+  }
+
+  // Appends the record as one line of the export.
+  void AppendLine(std::string& line) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (i > 0) line += ',';
+      AppendField(fields_[i], line);
+    }
+    line += "\r\n";
+  }
+
+ private:
+  std::array<std::string, kFieldCount> fields_;
+};
+
+void MakeCategories(Random& random, Record& record) {
+  int categories = random.Below(static_cast<int>(kCategoryFields.size()) + 1);
+  for (int i = 0; i < static_cast<int>(kCategoryFields.size()); ++i) {
+    std::string& field =
+        record.Field(kCategoryFields[static_cast<std::size_t>(i)]);
+    if (i < categories) {
+      field = random.Pick(kCategories);
+    } else if (random.Percent(50)) {
+      field = "BLANK";
+    }
+  }
+}
+
+// Mostly 2 to 11 ingredients, now and then anything up to all 16, with an
+// empty field here and there between two of them.
+void MakeIngredients(Random& random, Record& record) {
+  int count = random.Percent(10) ? random.Below(kIngredientFields + 1)
+                                 : 2 + random.Below(10);
+  int number = kFirstIngredientField;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && random.Percent(5)) ++number;
+    if (number >= kFirstIngredientField + kIngredientFields) break;
+    record.Field(number++) = MakeIngredient(random);
+  }
+}
+
+void MakeDirectionFields(Random& random, Record& record) {
+  std::size_t slot = 0;
+  for (const std::string& line : MakeDirections(random)) {
+    if (line.empty()) break;
+    if (slot > 0 && random.Percent(5)) ++slot;
+    if (slot >= kDirectionFields.size()) break;
+    record.Field(kDirectionFields[slot++]) = line;
+  }
+}
+
+// Fills one recipe; the fields not named here stay empty.
+void MakeRecord(Random& random, Record& record) {
+  record.Clear();
+  record.Field(kTitleField) = MakeTitle(random);
+  MakeCategories(random, record);
+  record.Field(kServingsField) = random.Pick(kServings);
+  MakeIngredients(random, record);
+  MakeDirectionFields(random, record);
+}
+
+struct Options {
+  std::uint64_t recipes = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t seed = 1;
+  const char* output = nullptr;
+};
+
+bool ParseNumber(const char* text, std::uint64_t* value) {
+  const char* end = text + std::strlen(text);
+  auto [stop, error] = std::from_chars(text, end, *value);
+  return error == std::errc() && stop == end && stop != text;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string_view name = argv[i];
+    const char* value = argv[i + 1];
+    std::uint64_t number = 0;
+    if (name == "--output") {
+      options->output = value;
+    } else if (!ParseNumber(value, &number)) {
+      return false;
+    } else if (name == "--recipes") {
+      options->recipes = number;
+    } else if (name == "--megabytes") {
+      options->bytes = number * kBytesPerMegabyte;
+    } else if (name == "--seed") {
+      options->seed = number;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && (options->recipes > 0) != (options->bytes > 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fputs(
+        "usage: make_collection (--recipes N | --megabytes M) [--seed S] "
+        "[--output FILE]\n",
+        stderr);
+    return 2;
+  }
+  std::FILE* out = options.output ? std::fopen(options.output, "wb") : stdout;
+  if (out == nullptr) {
+    std::perror(options.output);
+    return 1;
+  }
+  Random random(options.seed);
+  Record record;
+  std::string line;
+  std::uint64_t written = 0;
+  for (std::uint64_t recipe = 0;
+       options.bytes > 0 ? written < options.bytes : recipe < options.recipes;
+       ++recipe) {
+    MakeRecord(random, record);
+    line.clear();
+    record.AppendLine(line);
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) break;
+    written += line.size();
+  }
+  if (std::ferror(out) || std::fclose(out) != 0) {
+    std::perror(options.output ? options.output : "standard output");
+    return 1;
+  }
+  return 0;
+}
