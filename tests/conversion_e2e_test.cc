@@ -48,7 +48,9 @@ TEST_F(ConversionE2eTest, EveryRecordIsCountedOnTheProgressStream) {
 // One MKC record: `fields` maps field numbers to texts; the others are empty.
 std::string Record(const std::vector<std::pair<int, std::string>>& fields) {
   std::vector<std::string> texts(50);
-  for (const auto& [number, text] : fields) texts[number - 1] = text;
+  for (const auto& [number, text] : fields) {
+    texts[static_cast<std::size_t>(number - 1)] = text;
+  }
   std::string line;
   for (const std::string& text : texts) line += "\"" + text + "\",";
   line.back() = '\r';
