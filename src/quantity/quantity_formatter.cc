@@ -65,8 +65,8 @@ void SnapFraction(Quantity tolerance, KitchenFraction& shown) {
   }
 }
 
-// The first candidate whose fraction lies within the tolerance of F, or else
-// the one with the smallest error, the earlier one on a tie.
+// The first candidate whose fraction lies within the tolerance of `f`, or
+// else the one with the smallest error, the earlier one on a tie.
 std::int64_t ChooseDenominator(Quantity f, Quantity tolerance, bool below_one) {
   Quantity best_error = Quantity::FromInt(1);
   std::int64_t chosen = 0;
@@ -98,6 +98,8 @@ WorkText DigitsOf(std::int64_t value) {
       std::string_view(digits.data() + first, digits.size() - first));
 }
 
+// The whole number, the fraction or both, right-aligned in the column; a
+// mixed number too wide for the column shows its whole number alone.
 QuantityText BuildText(const KitchenFraction& shown) {
   WorkText work;
   bool has_fraction = shown.fraction > Quantity();
