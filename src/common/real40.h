@@ -1,9 +1,9 @@
 // The converter's real number type. Quantities are held as base-2 floating
 // point with a sign, an 8-bit exponent and a 40-bit significand (39 bits
 // stored, the leading 1 implied), and every operation rounds its exact result
-// once to the nearest value of the type, ties to even. Using this type rather
-// than a double keeps the quantity column identical to the one the recipe
-// program's own arithmetic produced, also for the rare halfway quantities.
+// once to the nearest value of the type, ties to even. The quantity column
+// depends on this precision for the rare quantities that lie halfway between
+// two hundredths (0.285 shows as 5/16 here, as 1/4 with a double).
 //
 // Quantities in this program are at most five-character groups and their
 // ratios, so every value stays many orders of magnitude inside the range of
