@@ -6,6 +6,7 @@
 #ifndef RCPCNV_COMMON_FILE_IO_H_
 #define RCPCNV_COMMON_FILE_IO_H_
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -40,10 +41,23 @@ class FileHandle {
   int error_ = 0;
 };
 
+// Reads the file from the system in chunks of kChunkSize bytes and hands
+// them out in whatever pieces Read asks for, so that a reader taking small
+// blocks costs one system call per chunk, not one per block.
 class FileSource : public FileHandle, public ByteSource {
  public:
+  static constexpr std::size_t kChunkSize = 128 * 1024;
+
   using FileHandle::FileHandle;
   bool Read(std::span<char> buffer, std::size_t* count) override;
+
+ private:
+  // Refills the chunk once it is used up. Returns false on a failed read.
+  bool FillChunk();
+
+  std::array<char, kChunkSize> chunk_;
+  std::size_t chunk_pos_ = 0;
+  std::size_t chunk_fill_ = 0;
 };
 
 class FileSink : public FileHandle, public ByteSink {

@@ -1,0 +1,79 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace rcpcnv {
+namespace {
+
+// A file in a fresh temporary folder, removed with the folder afterwards.
+class FileSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/rcpcnv-file-io.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    path_ = folder_ + "/input";
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    ::rmdir(folder_.c_str());
+  }
+
+  int OpenWith(const std::string& bytes) {
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return ::open(path_.c_str(), O_RDONLY);
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+// Reads everything in pieces of `piece` bytes, as the record reader does.
+std::string ReadAll(FileSource& source, std::size_t piece) {
+  std::string all;
+  std::string buffer(piece, '\0');
+  std::size_t count = 0;
+  while (source.Read(buffer, &count) && count > 0) all.append(buffer, 0, count);
+  return all;
+}
+
+TEST_F(FileSourceTest, SmallReadsDeliverEveryByteAcrossChunkBoundaries) {
+  // Two chunks and a part of a third, in a pattern that shows any byte
+  // lost, doubled or moved.
+  std::string bytes;
+  for (std::size_t i = 0; i < 2 * FileSource::kChunkSize + 1000; ++i) {
+    bytes += static_cast<char>('a' + i % 23);
+  }
+  for (std::size_t piece : {std::size_t{2048}, std::size_t{1000}}) {
+    SCOPED_TRACE(piece);
+    FileSource source(OpenWith(bytes), "input", true);
+    EXPECT_EQ(ReadAll(source, piece), bytes);
+    std::string buffer(16, '\0');
+    std::size_t count = 99;
+    EXPECT_TRUE(source.Read(buffer, &count));
+    EXPECT_EQ(count, 0u) << "a read after the end delivers nothing";
+    EXPECT_TRUE(source.Close());
+  }
+}
+
+TEST_F(FileSourceTest, FailedReadKeepsTheSystemsReason) {
+  FileSource source(::open(folder_.c_str(), O_RDONLY), "folder", true);
+  std::string buffer(2048, '\0');
+  std::size_t count = 99;
+  EXPECT_FALSE(source.Read(buffer, &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(source.error(), EISDIR);
+}
+
+}  // namespace
+}  // namespace rcpcnv
