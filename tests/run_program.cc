@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,16 +27,28 @@ ProgramTest::~ProgramTest() {
 
 RunResult ProgramTest::Run(const std::vector<std::string>& args,
                            RunOptions options) {
+  return Finish(Start(args, options));
+}
+
+pid_t ProgramTest::Start(const std::vector<std::string>& args,
+                         RunOptions options) {
   std::string out_path = dir_ / ".stdout";
   std::string err_path = dir_ / ".stderr";
   pid_t pid = ::fork();
   if (pid == 0) {
+    // The program starts as from a shell, whatever the test process ignores.
+    ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
     int out = -1;
     if (options.stdout_to == Stdout::kCapture) {
       out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     } else if (options.stdout_to == Stdout::kDevFull) {
       out = ::open("/dev/full", O_WRONLY);
+    } else if (options.stdout_to == Stdout::kBrokenPipe) {
+      int ends[2];
+      if (::pipe(ends) != 0) ::_exit(127);
+      ::close(ends[0]);
+      out = ends[1];
     }
     if (out >= 0) {
       ::dup2(out, STDOUT_FILENO);
@@ -56,6 +69,13 @@ RunResult ProgramTest::Run(const std::vector<std::string>& args,
     ::execv(RCPCNV_BINARY, argv.data());
     ::_exit(127);
   }
+  EXPECT_GT(pid, 0);
+  return pid;
+}
+
+RunResult ProgramTest::Finish(pid_t pid) {
+  std::string out_path = dir_ / ".stdout";
+  std::string err_path = dir_ / ".stderr";
   RunResult result;
   int wait_status = 0;
   EXPECT_EQ(::waitpid(pid, &wait_status, 0), pid);

@@ -5,6 +5,7 @@
 #define RCPCNV_TESTS_RUN_PROGRAM_H_
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -12,8 +13,10 @@
 
 namespace rcpcnv::testing {
 
-// Where the program's standard output goes.
-enum class Stdout { kCapture, kDevFull, kClosed };
+// Where the program's standard output goes: a file that is read back
+// afterwards, /dev/full, nowhere (closed), or a pipe whose reading end is
+// already closed.
+enum class Stdout { kCapture, kDevFull, kClosed, kBrokenPipe };
 
 struct RunOptions {
   Stdout stdout_to = Stdout::kCapture;
@@ -34,6 +37,11 @@ class ProgramTest : public ::testing::Test {
 
   // Runs rcpcnv with `args` (without the program name) in the folder.
   RunResult Run(const std::vector<std::string>& args, RunOptions options = {});
+
+  // Run in two halves, for tests that act while the program runs: Start
+  // returns the running program's process id, Finish waits for it.
+  pid_t Start(const std::vector<std::string>& args, RunOptions options = {});
+  RunResult Finish(pid_t pid);
 
   std::filesystem::path Path(const std::string& name) const {
     return dir_ / name;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -101,6 +102,10 @@ int FinishRun(ConversionStatus status, BufferedWriter& progress,
 }  // namespace
 
 int RunConverter(int argc, const char* const* argv) {
+  // A reader that goes away (a pipe or FIFO closed early) would otherwise
+  // kill the run without a word; ignored, the write fails with EPIPE and is
+  // reported like any other failed write.
+  std::signal(SIGPIPE, SIG_IGN);
   HoldClosedStandardDescriptors();
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
   BufferedWriter console(console_sink);
