@@ -106,6 +106,19 @@ TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   EXPECT_EQ(ReadFile("in.txt"), input);
 }
 
+TEST_F(CommandLineTest, InputNamedThroughSymlinkIsConverted) {
+  const std::string input = "\"Soup\",\"\",\"Soups\"\r\n\"Stew\"\r\n";
+  WriteFile("in.txt", input);
+  std::filesystem::create_symlink("in.txt", Path("soft.txt"));
+  ASSERT_EQ(Run({"in.txt", "direct.dkf"}).status, 0);
+  RunResult result = Run({"soft.txt", "linked.dkf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("soft.txt", "linked.dkf"));
+  EXPECT_EQ(result.out, "1-Soup\r\n2-Stew\r\nEnd of File!\r\n");
+  EXPECT_EQ(ReadFile("linked.dkf"), ReadFile("direct.dkf"));
+  EXPECT_EQ(ReadFile("in.txt"), input);
+}
+
 TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
   WriteFile("in.txt", "");
   WriteFile("out.dkf", "old recipes that are longer than the new output");
