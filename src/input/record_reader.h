@@ -63,6 +63,17 @@ class RecordReader {
   ReadOutcome ReadRecord(RecordFields& fields);
 
  private:
+  // Where the machine stands within the line being read; it carries over
+  // from one block to the next.
+  struct LineState {
+    int field_no = 0;  // the field the last opening quote began, 0 before
+    bool in_quotes = false;
+  };
+
+  // Takes bytes of the current block up to and including the next LF, or to
+  // the end of the block. Returns true when it took the LF.
+  bool TakeFromBlock(RecordFields& fields, LineState& line);
+
   ByteSource& input_;
   std::array<char, kBlockSize> block_;
   std::size_t block_pos_ = 0;

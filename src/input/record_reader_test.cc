@@ -105,9 +105,16 @@ TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
   std::string input;
   for (int i = 0; i < 300; ++i) {
     input += "\"Recipe " + std::to_string(i) + "\",\"\",\"Soups\",\r\n";
+    // A field cut to its capacity, with commas inside its quotes, and text
+    // after its closing quote, wherever the blocks happen to end.
+    input += "\"" + std::string(30, 'x') + ", " + std::string(30, 'y') +
+             "\" z,\"last\"\n";
   }
   std::vector<FieldList> whole = ReadAll(input, 1 << 20);
-  ASSERT_EQ(whole.size(), 300u);
+  ASSERT_EQ(whole.size(), 600u);
+  EXPECT_EQ(whole[1],
+            (FieldList{{1, std::string(30, 'x') + ", " + std::string(18, 'y')},
+                       {2, "last"}}));
   for (std::size_t chunk : {1u, 7u, 2047u, 2048u}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(ReadAll(input, chunk), whole);
