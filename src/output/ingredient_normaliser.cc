@@ -13,9 +13,11 @@ constexpr std::string_view kEachCode = "ea";
 constexpr std::string_view kCloveCode = "cl";
 constexpr std::string_view kTablespoonCode = "T ";
 // The spellings of the tablespoon abbreviation that become "T "; any other
-// casing, "tB" among them, is only lower-cased.
-constexpr std::array<std::string_view, 3> kTablespoonSpellings = {"Tb", "tb",
-                                                                  "TB"};
+// casing, "tB" among them, is only lower-cased. "T " itself is among them:
+// lower-cased it would be "t ", the teaspoon, and the recipe would call for
+// a third of what its author wrote.
+constexpr std::array<std::string_view, 4> kTablespoonSpellings = {"Tb", "tb",
+                                                                  "TB", "T "};
 // A zero quantity means "no amount", which the import format writes as one.
 constexpr std::string_view kQuantityColumnForZero = "      1";
 

@@ -26,7 +26,8 @@ constexpr NormaliseCase kNormaliseCases[] = {
     {1, "tsp.", "salt", "      1 ts Salt", ""},
     {1, "Tbsp ", "butter", "      1 T  Butter", ""},
     {1, "tbsp.", "sugar", "      1 T  Sugar", ""},
-    {2, "T ", "sugar", "      2 t  Sugar", ""},
+    {2, "T ", "sugar", "      2 T  Sugar", ""},  // a tablespoon stays one
+    {2, "t ", "sugar", "      2 t  Sugar", ""},
     {1, "tB ", "oil", "      1 tb Oil", ""},
     {1, "ML ", "water", "      1 ml Water", ""},
     {1, "cup ", "milk", "      1 c  Milk", ""},
