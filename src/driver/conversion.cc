@@ -4,6 +4,7 @@
 #include "input/record_reader.h"
 #include "output/recipe_writer.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
 
@@ -15,6 +16,7 @@ struct ConversionState {
   explicit ConversionState(ByteSource& input) : reader(input) {}
 
   UnitCodeTable unit_codes;
+  QuantityCache quantities;
   RecipeStore store;
   RecordFields fields;
   RecordReader reader;
@@ -67,7 +69,7 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     progress.Append('-');
     MapTitle(state.fields, lower_case_titles, state.store);
     progress.AppendLine(state.store.title.view());
-    MapRecordFields(state.fields, state.store);
+    MapRecordFields(state.fields, state.quantities, state.store);
     WriteRecipe(state.store, state.unit_codes, output, progress);
     EmptyStore(state);
     result.status = WriterStatus(output, progress);

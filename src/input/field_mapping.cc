@@ -110,11 +110,12 @@ void MapServings(const RecordFields& fields, RecipeStore& store) {
   }
 }
 
-void MapIngredientFields(const RecordFields& fields, RecipeStore& store) {
+void MapIngredientFields(const RecordFields& fields, QuantityCache& quantities,
+                         RecipeStore& store) {
   for (int number = kFirstIngredientField; number <= kLastIngredientField;
        ++number) {
     const FieldText& field = fields.Field(number);
-    if (!field.empty()) MapIngredientField(field.view(), store);
+    if (!field.empty()) MapIngredientField(field.view(), quantities, store);
   }
 }
 
@@ -126,14 +127,15 @@ void MapTitle(const RecordFields& fields, bool lower_case_titles,
   if (lower_case_titles) CapitaliseText(store.title);
 }
 
-void MapRecordFields(const RecordFields& fields, RecipeStore& store) {
+void MapRecordFields(const RecordFields& fields, QuantityCache& quantities,
+                     RecipeStore& store) {
   MapCategories(fields, store);
   AddDirectionFields(fields, kFirstOpeningDirectionField,
                      kLastOpeningDirectionField, store);
   MapServings(fields, store);
   AddDirectionFields(fields, kFirstFurtherDirectionField,
                      kLastFurtherDirectionField, store);
-  MapIngredientFields(fields, store);
+  MapIngredientFields(fields, quantities, store);
 }
 
 }  // namespace rcpcnv

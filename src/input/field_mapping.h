@@ -5,6 +5,7 @@
 #ifndef RCPCNV_INPUT_FIELD_MAPPING_H_
 #define RCPCNV_INPUT_FIELD_MAPPING_H_
 
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
 
@@ -16,9 +17,10 @@ void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store);
 
 // Sets categories, direction lines, servings and then the ingredients from
-// the other fields. REQUIRES: the store has been emptied since the last
-// record.
-void MapRecordFields(const RecordFields& fields, RecipeStore& store);
+// the other fields, reading quantities through `quantities`. REQUIRES: the
+// store has been emptied since the last record.
+void MapRecordFields(const RecordFields& fields, QuantityCache& quantities,
+                     RecipeStore& store);
 
 }  // namespace rcpcnv
 

@@ -3,8 +3,6 @@
 #include <cassert>
 #include <cstddef>
 
-#include "quantity/quantity_parser.h"
-
 namespace rcpcnv {
 namespace {
 
@@ -80,10 +78,11 @@ IngredientParts SplitIngredientField(std::string_view field) {
   return parts;
 }
 
-void MapIngredientField(std::string_view field, RecipeStore& store) {
+void MapIngredientField(std::string_view field, QuantityCache& quantities,
+                        RecipeStore& store) {
   const IngredientParts parts = SplitIngredientField(field);
   bool error = false;
-  Quantity quantity = ParseQuantity(parts.quantity_text.view(), &error);
+  Quantity quantity = quantities.Parse(parts.quantity_text.view(), &error);
   if (error) quantity = Quantity();
   AddIngredient(store, quantity, parts.unit_text.view(),
                 parts.ingredient_text.view());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -27,9 +28,11 @@ struct IngredientParts {
 // there is no second character). REQUIRES: field is not empty.
 IngredientParts SplitIngredientField(std::string_view field);
 
-// Splits `field`, reads its quantity (0 when the text is not a quantity) and
-// adds the ingredient to `store`. REQUIRES: field is not empty.
-void MapIngredientField(std::string_view field, RecipeStore& store);
+// Splits `field`, reads its quantity through `quantities` (0 when the text is
+// not a quantity) and adds the ingredient to `store`. REQUIRES: field is not
+// empty.
+void MapIngredientField(std::string_view field, QuantityCache& quantities,
+                        RecipeStore& store);
 
 }  // namespace rcpcnv
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/real40.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -75,7 +76,8 @@ TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
     EXPECT_EQ(parts.ingredient_text.view(), c.ingredient_text);
 
     RecipeStore store;
-    MapIngredientField(field, store);
+    QuantityCache quantities;
+    MapIngredientField(field, quantities, store);
     ASSERT_EQ(store.ingredient_count, 1);
     const IngredientEntry& entry = store.ingredients[0];
     EXPECT_EQ(entry.quantity.ToDouble(), c.quantity.ToDouble());
