@@ -70,7 +70,8 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     MapTitle(state.fields, lower_case_titles, state.store);
     progress.AppendLine(state.store.title.view());
     MapRecordFields(state.fields, state.quantities, state.store);
-    WriteRecipe(state.store, state.unit_codes, output, progress);
+    WriteRecipe(state.store, state.unit_codes, state.quantities, output,
+                progress);
     EmptyStore(state);
     result.status = WriterStatus(output, progress);
     if (result.status != ConversionStatus::kConverted) return result;

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "common/text_case.h"
-#include "quantity/quantity_formatter.h"
 
 namespace rcpcnv {
 namespace {
@@ -83,16 +82,18 @@ bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
 }
 
 void WriteInvalidUnitWarning(const IngredientEntry& entry,
+                             QuantityCache& quantities,
                              BufferedWriter& progress) {
   progress.Append(" Invalid unit (");
   progress.Append(entry.unit_code.view());
   progress.Append(") changed to \"ea\".");
   progress.EndLine();
-  AppendIngredientLine(entry.quantity, kEachCode, entry.text.view(), progress);
+  AppendIngredientLine(entry.quantity, kEachCode, entry.text.view(), quantities,
+                       progress);
 }
 
 void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes,
-                      BufferedWriter& progress) {
+                      QuantityCache& quantities, BufferedWriter& progress) {
   if (IsKnownUnit(codes, entry.unit_code.view())) return;
   if (const UnitRemap* remap = FindUnitRemap(entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
@@ -101,29 +102,32 @@ void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes,
   }
   PutInFront(entry.unit_word.view(), entry.text);
   CapitaliseText(entry.text);
-  if (WarnsOfInvalidUnit(entry)) WriteInvalidUnitWarning(entry, progress);
+  if (WarnsOfInvalidUnit(entry)) {
+    WriteInvalidUnitWarning(entry, quantities, progress);
+  }
   entry.unit_code.Assign(kEachCode);
 }
 
 }  // namespace
 
 void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
-                         BufferedWriter& progress) {
+                         QuantityCache& quantities, BufferedWriter& progress) {
   CapitaliseText(entry.text);
   MendDash(entry.text);
   FixTablespoonAndCase(entry.unit_code);
   MoveCloves(entry);
   MoveCarrots(entry);
-  PlaceUnknownUnit(entry, codes, progress);
+  PlaceUnknownUnit(entry, codes, quantities, progress);
   if (entry.quantity.IsZero()) entry.quantity = Quantity::FromInt(1);
 }
 
 void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
-                          std::string_view text, BufferedWriter& out) {
+                          std::string_view text, QuantityCache& quantities,
+                          BufferedWriter& out) {
   if (quantity.IsZero()) {
     out.Append(kQuantityColumnForZero);
   } else {
-    out.Append(FormatQuantity(quantity).view());
+    out.Append(quantities.Format(quantity).view());
   }
   out.Append(' ');
   out.Append(unit_code);

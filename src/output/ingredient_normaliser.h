@@ -10,19 +10,23 @@
 
 #include "common/buffered_writer.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 
 // Rewrites `entry` in place; may write the two-line "Invalid unit" warning
-// to `progress`. REQUIRES: `codes` was filled by InitUnitCodes.
+// to `progress`, its quantity formatted through `quantities`. REQUIRES:
+// `codes` was filled by InitUnitCodes.
 void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
-                         BufferedWriter& progress);
+                         QuantityCache& quantities, BufferedWriter& progress);
 
-// Appends one ingredient line: the seven-column quantity ("      1" for a
-// zero quantity), a space, `unit_code`, a space and `text`, ended by CR LF.
+// Appends one ingredient line: the seven-column quantity, formatted through
+// `quantities` ("      1" for a zero quantity), a space, `unit_code`, a
+// space and `text`, ended by CR LF.
 void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
-                          std::string_view text, BufferedWriter& out);
+                          std::string_view text, QuantityCache& quantities,
+                          BufferedWriter& out);
 
 }  // namespace rcpcnv
 

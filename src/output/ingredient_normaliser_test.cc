@@ -7,6 +7,7 @@
 
 #include "common/byte_stream.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -87,9 +88,10 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
     BufferedWriter line(line_sink);
     BufferedWriter progress(progress_sink);
 
-    NormaliseIngredient(entry, codes, progress);
+    QuantityCache quantities;
+    NormaliseIngredient(entry, codes, quantities, progress);
     AppendIngredientLine(entry.quantity, entry.unit_code.view(),
-                         entry.text.view(), line);
+                         entry.text.view(), quantities, line);
 
     ASSERT_TRUE(line.Flush());
     ASSERT_TRUE(progress.Flush());

@@ -50,16 +50,17 @@ void WriteServings(RecipeStore& store, BufferedWriter& output) {
 }
 
 void WriteIngredients(RecipeStore& store, const UnitCodeTable& codes,
-                      BufferedWriter& output, BufferedWriter& progress) {
+                      QuantityCache& quantities, BufferedWriter& output,
+                      BufferedWriter& progress) {
   if (store.ingredient_count == 0) {
     output.AppendLine(kNoIngredientsLine);
     return;
   }
   auto count = static_cast<std::size_t>(store.ingredient_count);
   for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
-    NormaliseIngredient(entry, codes, progress);
+    NormaliseIngredient(entry, codes, quantities, progress);
     AppendIngredientLine(entry.quantity, entry.unit_code.view(),
-                         entry.text.view(), output);
+                         entry.text.view(), quantities, output);
   }
 }
 
@@ -75,7 +76,8 @@ void WriteDirections(RecipeStore& store, BufferedWriter& output) {
 }  // namespace
 
 void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
-                 BufferedWriter& output, BufferedWriter& progress) {
+                 QuantityCache& quantities, BufferedWriter& output,
+                 BufferedWriter& progress) {
   output.AppendLine(kBlockHeader);
   output.EndLine();
   output.Append(kTitleLabel);
@@ -83,7 +85,7 @@ void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
   WriteCategories(store, output);
   WriteServings(store, output);
   output.EndLine();
-  WriteIngredients(store, codes, output, progress);
+  WriteIngredients(store, codes, quantities, output, progress);
   output.EndLine();
   WriteDirections(store, output);
   output.AppendLine(kBlockEnd);

@@ -5,15 +5,18 @@
 
 #include "common/buffered_writer.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 
 // Appends the block for the recipe in `store` to `output`, tidying the store
-// in place (categories, servings, ingredients, directions); unit warnings go
-// to `progress`. REQUIRES: `codes` was filled by InitUnitCodes.
+// in place (categories, servings, ingredients, directions) and formatting
+// quantities through `quantities`; unit warnings go to `progress`.
+// REQUIRES: `codes` was filled by InitUnitCodes.
 void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
-                 BufferedWriter& output, BufferedWriter& progress);
+                 QuantityCache& quantities, BufferedWriter& output,
+                 BufferedWriter& progress);
 
 }  // namespace rcpcnv
 

@@ -7,6 +7,7 @@
 
 #include "common/byte_stream.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -27,7 +28,7 @@ class RecipeWriterTest : public testing::Test {
     StringSink progress_sink;
     BufferedWriter output(output_sink);
     BufferedWriter progress(progress_sink);
-    WriteRecipe(store_, codes_, output, progress);
+    WriteRecipe(store_, codes_, quantities_, output, progress);
     EXPECT_TRUE(output.Flush());
     EXPECT_TRUE(progress.Flush());
     progress_ = progress_sink.bytes();
@@ -42,6 +43,7 @@ class RecipeWriterTest : public testing::Test {
   }
 
   UnitCodeTable codes_;
+  QuantityCache quantities_;
   RecipeStore store_;
   std::string progress_;
 };
