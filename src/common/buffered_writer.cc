@@ -4,14 +4,11 @@
 
 namespace rcpcnv {
 
-void BufferedWriter::Append(std::string_view text) {
-  if (!ok_) return;
-  if (text.size() > buffer_.size() - used_) {
-    if (!Flush()) return;
-    if (text.size() > buffer_.size()) {
-      ok_ = sink_.Write(text);
-      return;
-    }
+void BufferedWriter::AppendOverflowing(std::string_view text) {
+  if (!Flush()) return;
+  if (text.size() > buffer_.size()) {
+    ok_ = sink_.Write(text);
+    return;
   }
   std::memcpy(buffer_.data() + used_, text.data(), text.size());
   used_ += text.size();

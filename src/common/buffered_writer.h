@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/byte_stream.h"
@@ -27,7 +28,17 @@ class BufferedWriter {
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
-  void Append(std::string_view text);
+  // The common case, text that fits in the buffer, is inline: a recipe block
+  // is some 75 appends of a few bytes, and the call and the failure check
+  // cost more than the copy (a whole conversion took 50.3 instructions per
+  // input byte with the call, 44.3 without; callgrind, 1 MB synthetic
+  // collection). After a failed write the buffer still fills, but nothing
+  // reaches the sink again: Flush writes only while ok().
+  void Append(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) return AppendOverflowing(text);
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void Append(char c) { Append(std::string_view(&c, 1)); }
   // Appends `number` in decimal, without blanks or leading zeros.
   void AppendNumber(std::uint64_t number);
@@ -44,6 +55,10 @@ class BufferedWriter {
   bool ok() const { return ok_; }
 
  private:
+  // Flushes the buffer, then buffers `text` or, if it is larger than the
+  // buffer, writes it straight to the sink.
+  void AppendOverflowing(std::string_view text);
+
   ByteSink& sink_;
   std::array<char, kBufferSize> buffer_;
   std::size_t used_ = 0;
