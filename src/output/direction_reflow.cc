@@ -25,14 +25,15 @@ ReflowText JoinEntries(const DirectionLine& first,
   return joined;
 }
 
-// Entry `i` takes `joined` and the entries after `i + 1` move one place up.
+// Entry `i` takes `joined` and the entries after `i + 1` move one place up;
+// the last entry, given up, is emptied as every entry not in use is.
 void MergeInto(RecipeStore& store, std::size_t i, std::size_t& count,
                const ReflowText& joined) {
   store.directions[i].Assign(joined.view());
   for (std::size_t j = i + 1; j + 1 < count; ++j) {
     store.directions[j] = store.directions[j + 1];
   }
-  --count;
+  store.directions[--count].Clear();
 }
 
 // Entry `i` takes the text before the break, entry `i + 1` what follows it

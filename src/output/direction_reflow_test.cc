@@ -76,6 +76,10 @@ TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
           store.directions[static_cast<std::size_t>(i)].view());
     }
     EXPECT_EQ(reflowed, c.reflowed);
+    // The entries a join gave up are empty, like every entry not in use.
+    for (std::size_t i = reflowed.size(); i < c.entries.size(); ++i) {
+      EXPECT_TRUE(store.directions[i].empty()) << "entry " << i;
+    }
   }
 }
 

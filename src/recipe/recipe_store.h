@@ -44,15 +44,17 @@ struct RecipeStore {
   int direction_count = 0;
   int ingredient_count = 0;
   // Entries 0 .. ingredient_count - 1 and 0 .. direction_count - 1 are in
-  // use, in the order they were added.
+  // use, in the order they were added; the entries after them are empty.
   std::array<IngredientEntry, kStoreCapacity> ingredients;
   std::array<DirectionLine, kStoreCapacity> directions;
 };
 
 void ClearCategories(RecipeStore& store);
-// Empties quantity, unit code and text of every entry. The unit word is left
-// as it is: every AddIngredient sets it before anyone reads it.
+// Empties quantity, unit code and text of every entry in use, which leaves
+// the whole table empty. The unit word is left as it is: every AddIngredient
+// sets it before anyone reads it.
 void ClearIngredients(RecipeStore& store);
+// Empties every direction entry in use, which leaves the whole table empty.
 void ClearDirections(RecipeStore& store);
 
 // Appends an ingredient, its texts cut to their capacities. Once ingredients
