@@ -13,18 +13,26 @@ constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
     "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
 };
 
+// The position of a two-character code in UnitCodeTable::known.
+std::size_t KnownIndex(std::string_view code) {
+  return static_cast<unsigned char>(code[0]) * std::size_t{256} +
+         static_cast<unsigned char>(code[1]);
+}
+
 }  // namespace
 
 void InitUnitCodes(UnitCodeTable& table) {
-  for (std::size_t i = 0; i < table.size(); ++i) table[i].Assign(kUnitCodes[i]);
+  table.known.reset();
+  for (std::size_t i = 0; i < table.codes.size(); ++i) {
+    table.codes[i].Assign(kUnitCodes[i]);
+    table.known.set(KnownIndex(table.codes[i].view()));
+  }
 }
 
+// Every accepted code has two characters, so a shorter one is none of them.
 bool IsKnownUnit(const UnitCodeTable& table, std::string_view code) {
-  code = code.substr(0, UnitCode::kCapacity);
-  for (const UnitCode& known : table) {
-    if (known == code) return true;
-  }
-  return false;
+  if (code.size() < UnitCode::kCapacity) return false;
+  return table.known[KnownIndex(code)];
 }
 
 const UnitRemap* FindUnitRemap(std::string_view code) {
