@@ -177,6 +177,12 @@ std::uint64_t Real40::MagnitudeKey() const {
   return biased << kSignificandBits | significand_;
 }
 
+std::uint64_t Real40::Key() const {
+  // The magnitude key needs 48 bits, 8 of exponent and 40 of significand, so
+  // the sign fits above it.
+  return (negative_ ? std::uint64_t{1} << 63 : 0) | MagnitudeKey();
+}
+
 bool operator==(Real40 a, Real40 b) {
   return a.negative_ == b.negative_ && a.exponent_ == b.exponent_ &&
          a.significand_ == b.significand_;

@@ -34,6 +34,11 @@ class Real40 {
   // The value as a double (exact: 40 bits fit in a double's 53).
   double ToDouble() const;
 
+  // Sign, exponent and significand packed into one number, for tables keyed
+  // by quantity: equal values give equal keys, different values different
+  // ones.
+  std::uint64_t Key() const;
+
   friend Real40 operator+(Real40 a, Real40 b);
   friend Real40 operator-(Real40 a, Real40 b);
   friend Real40 operator*(Real40 a, Real40 b);

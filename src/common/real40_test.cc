@@ -384,6 +384,7 @@ TEST(Real40Test, ComparisonsFollowTheValues) {
       EXPECT_EQ(ascending[i] < ascending[j], i < j);
       EXPECT_EQ(ascending[i] > ascending[j], i > j);
       EXPECT_EQ(ascending[i] == ascending[j], i == j);
+      EXPECT_EQ(ascending[i].Key() == ascending[j].Key(), i == j);
     }
   }
 }
@@ -400,6 +401,7 @@ TEST(Real40Test, ZeroHasNoSign) {
     EXPECT_TRUE(zero.IsZero());
     EXPECT_FALSE(zero.IsNegative());
     EXPECT_EQ(zero, Real40());
+    EXPECT_EQ(zero.Key(), Real40().Key());
     EXPECT_FALSE(zero < Real40());
     EXPECT_FALSE(Real40() < zero);
   }

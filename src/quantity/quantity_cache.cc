@@ -1,6 +1,5 @@
 #include "quantity/quantity_cache.h"
 
-#include <bit>
 #include <cstring>
 
 #include "quantity/quantity_parser.h"
@@ -32,10 +31,8 @@ Quantity QuantityCache::Parse(std::string_view text, bool* error) {
   return slot.value;
 }
 
-// A Quantity converts to a double exactly, so equal bits mean equal
-// quantities.
 QuantityText QuantityCache::Format(Quantity q) {
-  auto key = std::bit_cast<std::uint64_t>(q.ToDouble());
+  std::uint64_t key = q.Key();
   FormatSlot& slot = formatted_[SlotOf(key)];
   if (!slot.used || slot.value != key) {
     slot.text = FormatQuantity(q);

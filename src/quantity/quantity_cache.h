@@ -46,7 +46,7 @@ class QuantityCache {
     Quantity value;
   };
   struct FormatSlot {
-    std::uint64_t value = 0;  // the quantity's bits as a double
+    std::uint64_t value = 0;  // the quantity's Key()
     bool used = false;
     QuantityText text;
   };
