@@ -21,7 +21,10 @@ namespace rcpcnv {
 
 class QuantityCache {
  public:
-  static constexpr int kSlotBits = 9;
+  // 1024 slots each: on a 1 MB synthetic collection 512 cost 0.5
+  // instructions per input byte more in misses, and 4096 saved only 0.1
+  // more, as the misses left are quantities seen for the first time.
+  static constexpr int kSlotBits = 10;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   // Quantity texts up to this length are remembered; the ingredient
   // splitter cuts them to 8 characters.
