@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,56 +20,58 @@
 namespace rcpcnv {
 namespace {
 
-std::atomic<int> alarms_taken{0};
+std::atomic<int> signals_taken{0};
 
-void TakeAlarm(int) { alarms_taken.fetch_add(1); }
+void TakeSignal(int) { signals_taken.fetch_add(1); }
 
 TEST(InterruptedWriteTest, FileSinkDeliversEveryByteThroughInterruptions) {
+  // No SA_RESTART: a signal cuts a waiting write short, or fails it with
+  // EINTR when nothing was written yet.
+  struct sigaction action = {};
+  action.sa_handler = TakeSignal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  // A slow reader, on a thread that never takes the alarm, so that the
-  // writer waits in write() when the alarms come.
-  sigset_t alarm_only;
-  sigemptyset(&alarm_only);
-  sigaddset(&alarm_only, SIGALRM);
-  ::pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+  // A slow reader: the writer mostly waits in write() for room in the pipe,
+  // and the reader signals it there every few reads, with nothing read in
+  // between the two signals.
   std::string received;
-  std::thread reader([&received, read_end = ends[0]] {
+  pthread_t writer = ::pthread_self();
+  std::thread reader([&received, writer, read_end = ends[0]] {
     char chunk[1024];
-    for (;;) {
+    for (int reads = 1;; ++reads) {
       ssize_t n = ::read(read_end, chunk, sizeof chunk);
       if (n <= 0) break;
       received.append(chunk, static_cast<std::size_t>(n));
-      ::usleep(50);
+      ::usleep(20);
+      if (reads % 16 == 0) {
+        // The first signal cuts the waiting write short; the second finds
+        // the next write waiting with nothing written, and fails it.
+        ::pthread_kill(writer, SIGUSR1);
+        ::usleep(200);
+        ::pthread_kill(writer, SIGUSR1);
+      }
     }
     ::close(read_end);
   });
-  ::pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
 
-  // No SA_RESTART: an alarm cuts the write short, or fails it with EINTR.
-  // The handler stays installed afterwards, as an alarm may still be on
-  // its way when the timer is stopped.
-  struct sigaction action = {};
-  action.sa_handler = TakeAlarm;
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(::sigaction(SIGALRM, &action, nullptr), 0);
-  itimerval every_millisecond = {{0, 1000}, {0, 1000}};
-  ASSERT_EQ(::setitimer(ITIMER_REAL, &every_millisecond, nullptr), 0);
-
-  std::string bytes(4 << 20, '\0');
+  std::string bytes(2 << 20, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>(i * 7 % 251);
   }
   FileSink sink(ends[1], "pipe", true);
   bool written = sink.Write(bytes);
-  itimerval stopped = {};
-  ::setitimer(ITIMER_REAL, &stopped, nullptr);
   EXPECT_TRUE(sink.Close());
   reader.join();
+  // Every signal sent has reached this thread by the time join returns.
+  ::sigaction(SIGUSR1, &previous, nullptr);
 
   EXPECT_TRUE(written);
   EXPECT_EQ(sink.error(), 0);
-  EXPECT_GT(alarms_taken.load(), 0);
+  EXPECT_GT(signals_taken.load(), 0);
   EXPECT_EQ(received.size(), bytes.size());
   EXPECT_TRUE(received == bytes);
 }
