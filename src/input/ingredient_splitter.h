@@ -5,27 +5,35 @@
 #ifndef RCPCNV_INPUT_INGREDIENT_SPLITTER_H_
 #define RCPCNV_INPUT_INGREDIENT_SPLITTER_H_
 
+#include <cstddef>
 #include <string_view>
 
-#include "common/bounded_text.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 
+// The capacities of the three texts cut from an ingredient field.
+inline constexpr std::size_t kQuantityTextCapacity = 8;
+inline constexpr std::size_t kUnitTextCapacity = 15;
+inline constexpr std::size_t kIngredientTextCapacity = 28;
+
+// The three texts, as views of the field (or of constant texts), each cut to
+// its capacity.
 struct IngredientParts {
-  BoundedText<8> quantity_text;
-  BoundedText<15> unit_text;
-  BoundedText<28> ingredient_text;
+  std::string_view quantity_text;
+  std::string_view unit_text;
+  std::string_view ingredient_text;
 };
 
-// Returns the three texts of `field`, each cut to its capacity. A field that
-// begins with a digit, "-" or "/" gives its leading run of those characters
-// together with the one character that ended it, then its next word with the
-// blank or "." that ended it, then the rest (empty when only one character is
-// left). Any other field gives the quantity text "1", the unit text "x " and
-// its text from the second character on, leading blanks removed ("?" when
-// there is no second character). REQUIRES: field is not empty.
+// Returns the three texts of `field`; they stay valid as long as the field's
+// bytes do. A field that begins with a digit, "-" or "/" gives its leading
+// run of those characters together with the one character that ended it,
+// then its next word with the blank or "." that ended it, then the rest
+// (empty when only one character is left). Any other field gives the
+// quantity text "1", the unit text "x " and its text from the second
+// character on, leading blanks removed ("?" when there is no second
+// character). REQUIRES: field is not empty.
 IngredientParts SplitIngredientField(std::string_view field);
 
 // Splits `field`, reads its quantity through `quantities` (0 when the text is

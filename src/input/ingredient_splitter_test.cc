@@ -71,9 +71,9 @@ TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
     const std::string_view field(bytes.data(), bytes.size());
 
     const IngredientParts parts = SplitIngredientField(field);
-    EXPECT_EQ(parts.quantity_text.view(), c.quantity_text);
-    EXPECT_EQ(parts.unit_text.view(), c.unit_text);
-    EXPECT_EQ(parts.ingredient_text.view(), c.ingredient_text);
+    EXPECT_EQ(parts.quantity_text, c.quantity_text);
+    EXPECT_EQ(parts.unit_text, c.unit_text);
+    EXPECT_EQ(parts.ingredient_text, c.ingredient_text);
 
     RecipeStore store;
     QuantityCache quantities;
