@@ -12,7 +12,9 @@ constexpr int kFieldBeyondLast = kFieldCount + 1;
 // The bytes that steer the machine; every other byte is ordinary.
 constexpr std::array<bool, 256> kSteeringBytes = [] {
   std::array<bool, 256> table{};
-  for (unsigned char byte : {'"', ',', '\r', '\n'}) table[byte] = true;
+  for (char byte : {'"', ',', '\r', '\n'}) {
+    table[static_cast<unsigned char>(byte)] = true;
+  }
   return table;
 }();
 
