@@ -28,7 +28,8 @@ class BoundedText {
   // of this text itself.
   void Assign(std::string_view text) {
     size_ = text.size() < N ? text.size() : N;
-    std::memmove(chars_.data(), text.data(), size_);
+    // An empty view may have no data at all, which memmove must not see.
+    if (size_ > 0) std::memmove(chars_.data(), text.data(), size_);
   }
 
   void Append(char c) {
@@ -38,7 +39,7 @@ class BoundedText {
   void Append(std::string_view text) {
     std::size_t room = N - size_;
     std::size_t n = text.size() < room ? text.size() : room;
-    std::memcpy(chars_.data() + size_, text.data(), n);
+    if (n > 0) std::memcpy(chars_.data() + size_, text.data(), n);
     size_ += n;
   }
 

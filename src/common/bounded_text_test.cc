@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "common/text_case.h"
 
 namespace rcpcnv {
@@ -30,6 +32,14 @@ TEST(BoundedTextTest, AssignFromItsOwnViewShiftsInPlace) {
   EXPECT_EQ(text.view(), "salt");
   text.Truncate(2);
   EXPECT_EQ(text.view(), "sa");
+}
+
+TEST(BoundedTextTest, EmptyViewWithoutDataAssignsAndAppendsNothing) {
+  BoundedText<4> text("ab");
+  text.Append(std::string_view());
+  EXPECT_EQ(text.view(), "ab");
+  text.Assign(std::string_view());
+  EXPECT_TRUE(text.empty());
 }
 
 TEST(TextCaseTest, OnlyAsciiLettersChangeCase) {
