@@ -21,7 +21,11 @@ ReflowText JoinEntries(const DirectionLine& first,
   joined.Append(second.view());
   std::size_t blanks = 0;
   while (blanks < joined.size() && joined[blanks] == ' ') ++blanks;
-  joined.RemovePrefix(blanks);
+  // Most joins begin with a letter, and moving the text by no characters
+  // cost a copy of it all the same: skipping that took a whole conversion
+  // from 30.4 to 30.1 instructions per input byte (callgrind, 1 MB synthetic
+  // collection).
+  if (blanks > 0) joined.RemovePrefix(blanks);
   return joined;
 }
 
