@@ -219,8 +219,9 @@ void AppendQuantity(Random& random, std::string& text) {
 }
 
 std::string MakeIngredient(Random& random) {
-  if (random.Percent(8))
+  if (random.Percent(8)) {
     return std::string(random.Pick(kNoQuantityIngredients));
+  }
   std::string text;
   AppendQuantity(random, text);
   if (random.Percent(85)) {
