@@ -19,7 +19,8 @@ std::size_t SlotOf(std::uint64_t key) {
 Quantity QuantityCache::Parse(std::string_view text, bool* error) {
   if (text.size() > kLongestText) return ParseQuantity(text, error);
   std::uint64_t key = 0;
-  std::memcpy(&key, text.data(), text.size());
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!text.empty()) std::memcpy(&key, text.data(), text.size());
   ParseSlot& slot = parsed_[SlotOf(key ^ text.size())];
   if (!slot.used || slot.text != key || slot.size != text.size()) {
     slot.value = ParseQuantity(text, &slot.error);

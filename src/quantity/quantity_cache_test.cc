@@ -41,6 +41,13 @@ TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
   }
 }
 
+TEST(QuantityCacheTest, EmptyViewWithoutDataIsRejected) {
+  QuantityCache cache;
+  bool error = false;
+  EXPECT_TRUE(cache.Parse(std::string_view(), &error).IsZero());
+  EXPECT_TRUE(error);
+}
+
 TEST(QuantityCacheTest, FormatAnswersAsFormatQuantityDoes) {
   QuantityCache cache;
   std::vector<Quantity> quantities = {Quantity(), Quantity::FromInt(500001)};
