@@ -1,6 +1,12 @@
 #include "input/record_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rcpcnv {
 namespace {
@@ -20,6 +26,37 @@ constexpr std::array<bool, 256> kSteeringBytes = [] {
 
 bool IsSteeringByte(char byte) {
   return kSteeringBytes[static_cast<unsigned char>(byte)];
+}
+
+// The first steering byte from `p` on, or `end` when there is none. Where
+// the processor compares sixteen bytes at once, a run of ordinary bytes is
+// passed sixteen at a time, and the steering byte is found in its group from
+// the mask of the comparisons. That took the tokenising loop from 9.2 to 6.4
+// instructions per input byte (callgrind, 1 MB synthetic collection). Most
+// runs are empty, the fields the export leaves blank, so the first byte is
+// looked at alone before any group.
+const char* FindSteeringByte(const char* p, const char* const end) {
+  if (p == end || IsSteeringByte(*p)) return p;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  constexpr std::ptrdiff_t kGroup = sizeof(__m128i);
+  while (end - p >= kGroup) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i steering =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                                  _mm_cmpeq_epi8(bytes, comma)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_return),
+                                  _mm_cmpeq_epi8(bytes, line_feed)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(steering));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += kGroup;
+  }
+#endif
+  while (p != end && !IsSteeringByte(*p)) ++p;
+  return p;
 }
 
 // True when the two bytes from `p` on are a comma and a quote. After a
@@ -57,7 +94,7 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
   const char* const end = block + block_fill_;
   while (p != end) {
     const char* run = p;
-    while (p != end && !IsSteeringByte(*p)) ++p;
+    p = FindSteeringByte(p, end);
     if (p != run) {
       AppendToField(fields, line.field_no, std::string_view(run, p));
       if (p == end) break;

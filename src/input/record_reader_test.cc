@@ -121,6 +121,38 @@ TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
   }
 }
 
+// Runs of ordinary bytes are scanned many bytes at a time; a steering byte
+// must be found wherever it falls in a run, and bytes that only look special
+// (NUL, bytes above 127, the blank) must pass as ordinary ones.
+TEST(RecordReaderTest, SteeringBytesAreFoundAtEveryPositionOfARun) {
+  const std::string ordinary = std::string("a\0 \xE9\x80\xFF-", 7);
+  for (std::size_t before = 0; before <= 40; ++before) {
+    for (std::size_t after : {0u, 1u, 15u, 16u, 17u}) {
+      SCOPED_TRACE(testing::Message() << before << " then " << after);
+      std::string head;
+      std::string tail;
+      for (std::size_t i = 0; i < before; ++i) head += ordinary[i % 7];
+      for (std::size_t i = 0; i < after; ++i) tail += ordinary[(i + 3) % 7];
+      const std::string input = "\"" + head + "," + tail + "\",\"" + head +
+                                "\r" + tail + "\"\n\"" + head + "\n";
+      auto cut = [](const std::string& text) {
+        return text.substr(0, FieldText::kCapacity);
+      };
+      // The first record holds the comma and drops the CR; the second is
+      // ended by the LF.
+      std::vector<FieldList> expected(2);
+      expected[0].emplace_back(1, cut(head + "," + tail));
+      if (!head.empty() || !tail.empty()) {
+        expected[0].emplace_back(2, cut(head + tail));
+      }
+      if (!head.empty()) expected[1].emplace_back(1, cut(head));
+      for (std::size_t chunk : {1u, 5u, 1u << 20}) {
+        EXPECT_EQ(ReadAll(input, chunk), expected) << "chunk " << chunk;
+      }
+    }
+  }
+}
+
 TEST(RecordReaderTest, InputOfExactlyOneBlockEndingWithLf) {
   std::string line = "\"" + std::string(100, 'a') + "\"\n";  // 103 bytes
   std::string input;
