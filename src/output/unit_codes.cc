@@ -19,6 +19,16 @@ std::size_t KnownIndex(std::string_view code) {
          static_cast<unsigned char>(code[1]);
 }
 
+// Codes have at most two characters: comparing them in place costs less than
+// a call to memcmp for each row of the remap table.
+bool SameCode(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void InitUnitCodes(UnitCodeTable& table) {
@@ -37,7 +47,7 @@ bool IsKnownUnit(const UnitCodeTable& table, std::string_view code) {
 
 const UnitRemap* FindUnitRemap(std::string_view code) {
   for (const UnitRemap& row : kUnitRemapTable) {
-    if (row.code == code) return &row;
+    if (SameCode(row.code, code)) return &row;
   }
   return nullptr;
 }
