@@ -1,5 +1,5 @@
 # Fails when the manual page would not show cleanly:
-#   cmake -DGROFF=groff [-DLEXGROG=lexgrog] -DPAGE=rcpcnv.1 -DVERSION=1.1.0 \
+#   cmake -DGROFF=groff -DLEXGROG=lexgrog -DPAGE=rcpcnv.1 -DVERSION=1.1.0 \
 #         -P check_man_page.cmake
 # groff exits 0 even when it warns, so any message it prints counts as a
 # failure. lexgrog reads the NAME line the way man -k and whatis do.
@@ -20,15 +20,13 @@ if(NOT status EQUAL 0 OR NOT messages STREQUAL "")
     "${PAGE} does not render cleanly (groff status ${status}):\n${messages}")
 endif()
 
-if(LEXGROG)
-  execute_process(
-    COMMAND "${LEXGROG}" "${PAGE}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE whatis
-    ERROR_VARIABLE messages)
-  if(NOT status EQUAL 0 OR NOT whatis MATCHES "\"rcpcnv - ")
-    message(FATAL_ERROR
-      "${PAGE}: no NAME line for whatis (lexgrog status ${status}):\n"
-      "${whatis}${messages}")
-  endif()
+execute_process(
+  COMMAND "${LEXGROG}" "${PAGE}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE whatis
+  ERROR_VARIABLE messages)
+if(NOT status EQUAL 0 OR NOT whatis MATCHES "\"rcpcnv - ")
+  message(FATAL_ERROR
+    "${PAGE}: no NAME line for whatis (lexgrog status ${status}):\n"
+    "${whatis}${messages}")
 endif()
