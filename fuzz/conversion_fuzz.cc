@@ -34,9 +34,9 @@
 namespace rcpcnv {
 namespace {
 
-// Longer inputs reach no new code: a few kilobytes already cross the reader's
-// blocks, and a few hundred short lines fill the writers' buffers.
-constexpr std::size_t kMaxInput = 64 * 1024;
+// The build sets the cap (fuzz/CMakeLists.txt) and gives libFuzzer the same
+// -max_len; longer inputs reach no new code.
+constexpr std::size_t kMaxInput = RCPCNV_FUZZ_MAX_INPUT;
 
 constexpr std::string_view kBlockHeader =
     "----- Recipe in Dish-Keeper v6.2 Importable Format";
