@@ -1,5 +1,6 @@
 #include "common/file_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,22 @@
 #include <cstring>
 
 namespace rcpcnv {
+namespace {
+
+// A descriptor in non-blocking mode (a parent may have set O_NONBLOCK on a
+// shared pipe) answers EAGAIN when it is not ready; the run waits for it
+// instead of failing. Returns false, with errno set, when the wait fails.
+bool AwaitReady(int fd, short events) {
+  pollfd entry = {fd, events, 0};
+  while (::poll(&entry, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool NotReady(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
 
 FileHandle::~FileHandle() {
   if (owned_ && fd_ >= 0) ::close(fd_);
@@ -38,10 +55,10 @@ bool FileSource::FillChunk() {
       chunk_fill_ = static_cast<std::size_t>(n);
       return true;
     }
-    if (errno != EINTR) {
-      error_ = errno;
-      return false;
-    }
+    if (errno == EINTR) continue;
+    if (NotReady(errno) && AwaitReady(fd_, POLLIN)) continue;
+    error_ = errno;
+    return false;
   }
 }
 
@@ -59,6 +76,7 @@ bool FileSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && NotReady(errno) && AwaitReady(fd_, POLLOUT)) continue;
     if (n <= 0) {
       error_ = n < 0 ? errno : EIO;
       return false;

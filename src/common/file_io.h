@@ -1,7 +1,8 @@
 // Byte sources and sinks over POSIX file descriptors: the one place where the
 // converter talks to the system about files. Reads and writes are retried
-// when a signal interrupts them; every other failure is kept as the system's
-// error number, for a message that names the file and the reason.
+// when a signal interrupts them, and wait (poll) for a descriptor in
+// non-blocking mode that is not ready; every other failure is kept as the
+// system's error number, for a message that names the file and the reason.
 
 #ifndef RCPCNV_COMMON_FILE_IO_H_
 #define RCPCNV_COMMON_FILE_IO_H_
