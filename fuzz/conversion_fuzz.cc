@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "common/buffered_writer.h"
-#include "common/byte_stream.h"
+#include "common/test_doubles.h"
 #include "driver/conversion.h"
 #include "input/record_reader.h"
 #include "recipe/recipe_store.h"

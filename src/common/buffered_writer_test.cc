@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "common/test_doubles.h"
+
 namespace rcpcnv {
 namespace {
-
-// Fails every write after the first `good_writes`.
-class FailingSink : public ByteSink {
- public:
-  explicit FailingSink(int good_writes) : good_writes_(good_writes) {}
-  bool Write(std::string_view bytes) override {
-    if (good_writes_-- <= 0) return false;
-    bytes_.append(bytes);
-    return true;
-  }
-  std::string bytes_;
-
- private:
-  int good_writes_;
-};
 
 TEST(BufferedWriterTest, LinesEndWithCrLfAndNumbersAreDecimal) {
   StringSink sink;
@@ -61,7 +48,7 @@ TEST(BufferedWriterTest, FailedWriteIsRememberedAndLaterTextDropped) {
   EXPECT_FALSE(writer.ok());
   writer.AppendLine("third");
   EXPECT_FALSE(writer.Flush());
-  EXPECT_EQ(sink.bytes_, "first\r\n");
+  EXPECT_EQ(sink.bytes(), "first\r\n");
 }
 
 }  // namespace

@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "common/test_doubles.h"
+
 namespace rcpcnv {
 namespace {
-
-// Accepts `good_writes` writes, then fails.
-class FailingSink : public ByteSink {
- public:
-  explicit FailingSink(int good_writes) : good_writes_(good_writes) {}
-  bool Write(std::string_view) override { return good_writes_-- > 0; }
-
- private:
-  int good_writes_;
-};
-
-class BrokenSource : public ByteSource {
- public:
-  bool Read(std::span<char>, std::size_t*) override { return false; }
-};
 
 struct Converted {
   ConversionResult result;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/test_doubles.h"
+
 namespace rcpcnv {
 namespace {
 
@@ -205,18 +207,7 @@ TEST(RecordReaderTest, FirstByteMustBeADoubleQuote) {
 }
 
 TEST(RecordReaderTest, FailedReadIsReported) {
-  class BrokenSource : public ByteSource {
-   public:
-    bool Read(std::span<char> buffer, std::size_t* count) override {
-      if (calls_++ > 0) return false;
-      buffer[0] = '"';
-      *count = 1;
-      return true;
-    }
-
-   private:
-    int calls_ = 0;
-  } source;
+  BrokenSource source("\"");
   RecordReader reader(source);
   RecordFields fields;
   ASSERT_TRUE(reader.ReadBlock());

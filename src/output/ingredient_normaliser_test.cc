@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/byte_stream.h"
+#include "common/test_doubles.h"
 #include "output/unit_codes.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
