@@ -46,7 +46,6 @@ constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
 constexpr std::string_view kDirectionIndent = "  ";
 constexpr std::string_view kBlockEnd = "-----";
-constexpr std::string_view kEndOfFile = "End of File!";
 constexpr std::string_view kWarningStart = " Invalid unit (";
 constexpr std::string_view kWarningEnd = ") changed to \"ea\".";
 constexpr std::string_view kOutOfRange = " +++++ ";
@@ -352,8 +351,8 @@ std::vector<Block> ParseOutput(const std::vector<std::string_view>& lines) {
 
 // Checks the progress lines against the blocks: per block "N-" and its
 // title, then for some of its ingredients, in their order, the warning and
-// the ingredient line as written; "End of File!" last. Returns the indexes
-// of the "N-" lines.
+// the ingredient line as written, and nothing after the last block's lines.
+// Returns the indexes of the "N-" lines.
 std::vector<std::size_t> CheckProgress(
     const std::vector<std::string_view>& lines,
     const std::vector<Block>& blocks) {
@@ -392,8 +391,8 @@ std::vector<std::size_t> CheckProgress(
       ++ingredient;
     }
   }
-  Require(next + 1 == lines.size() && lines[next] == kEndOfFile,
-          "End of File! ends the progress stream",
+  // "End of File!" is the driver's, written once the output is safe.
+  Require(next == lines.size(), "nothing follows the last record's lines",
           next < lines.size() ? lines[next] : "");
   return record_lines;
 }
@@ -540,7 +539,7 @@ std::uint64_t Hash(std::string_view bytes) {
 void CheckFailingSinks(std::string_view input, const Run& plain) {
   std::uint64_t hash = Hash(input);
   bool fail_output = hash % 3 != 1 && !plain.output.empty();
-  bool fail_progress = hash % 3 != 0;
+  bool fail_progress = hash % 3 != 0 && !plain.progress.empty();
   std::size_t output_limit =
       fail_output ? (hash >> 8) % plain.output.size() : plain.output.size();
   std::size_t progress_limit = fail_progress

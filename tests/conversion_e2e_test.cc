@@ -24,6 +24,7 @@ TEST_F(ConversionE2eTest, EmptyInputGivesEmptyOutputAndEndOfFile) {
 
 TEST_F(ConversionE2eTest, InputNotBeginningWithQuoteIsRefused) {
   WriteFile("in.txt", "Title,Category\r\n\"Soup\"\r\n");
+  WriteFile("old.dkf", "old recipes");
   RunResult result = Run({"in.txt", "out.dkf"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
@@ -31,8 +32,10 @@ TEST_F(ConversionE2eTest, InputNotBeginningWithQuoteIsRefused) {
             "ERROR: File is not an MKC Text file.\r\n"
             "       Use the MKC \"File Maintenance\" and \"Create Text File\" "
             "options first.\r\n");
-  EXPECT_TRUE(Exists("out.dkf"));
-  EXPECT_EQ(ReadFile("out.dkf"), "");
+  // No output is left behind, and an existing one keeps its bytes.
+  EXPECT_FALSE(Exists("out.dkf"));
+  EXPECT_EQ(Run({"in.txt", "old.dkf"}).status, 1);
+  EXPECT_EQ(ReadFile("old.dkf"), "old recipes");
 }
 
 TEST_F(ConversionE2eTest, EveryRecordIsCountedOnTheProgressStream) {

@@ -99,11 +99,13 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile("in.txt", c.input);
+    std::filesystem::remove(Path("out.dkf"));
     RunResult result = Run({"in.txt", "out.dkf"});
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
     EXPECT_EQ(result.out, c.progress);
     EXPECT_EQ(ReadFile("out.dkf"), c.output);
+    EXPECT_EQ(Exists("out.dkf"), c.status == 0);
     EXPECT_TRUE(ReadFile("in.txt") == c.input);
   }
 }

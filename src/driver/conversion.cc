@@ -76,7 +76,6 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     result.status = WriterStatus(output, progress);
     if (result.status != ConversionStatus::kConverted) return result;
   }
-  progress.AppendLine("End of File!");
   result.status = WriterStatus(output, progress);
   return result;
 }

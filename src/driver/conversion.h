@@ -7,14 +7,18 @@
 #define RCPCNV_DRIVER_CONVERSION_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/buffered_writer.h"
 #include "common/byte_stream.h"
 
 namespace rcpcnv {
 
+// The progress stream's last line, written once the output is safe.
+inline constexpr std::string_view kEndOfFileLine = "End of File!";
+
 enum class ConversionStatus {
-  kConverted,       // every record written, "End of File!" on progress
+  kConverted,       // every record written
   kNotMkcFile,      // the input's first byte is not a double quote
   kInputFailed,     // reading the input failed
   kOutputFailed,    // writing the output failed
@@ -26,10 +30,11 @@ struct ConversionResult {
   std::uint64_t record_count;  // records read, also those partly written
 };
 
-// Converts all of `input` into `output`, writing progress lines, unit
-// warnings and "End of File!" to `progress`. Stops at the first failure;
-// what was written by then stays written. Neither writer is flushed at the
-// end: the caller flushes and closes them.
+// Converts all of `input` into `output`, writing progress lines and unit
+// warnings to `progress`. Stops at the first failure; what was written by
+// then stays written. Neither writer is flushed at the end, and the progress
+// stream does not get kEndOfFileLine: the caller flushes and closes the
+// output first, and writes it only once that has succeeded.
 ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
                                    bool lower_case_titles);

@@ -28,12 +28,13 @@ Converted Convert(std::string_view input, bool lower_case_titles = false) {
   return {result, output_sink.bytes(), progress_sink.bytes()};
 }
 
-TEST(ConversionTest, EmptyInputWritesOnlyEndOfFile) {
+// "End of File!" is the caller's, once the output is safe.
+TEST(ConversionTest, EmptyInputWritesNothing) {
   Converted c = Convert("");
   EXPECT_EQ(c.result.status, ConversionStatus::kConverted);
   EXPECT_EQ(c.result.record_count, 0u);
   EXPECT_EQ(c.output, "");
-  EXPECT_EQ(c.progress, "End of File!\r\n");
+  EXPECT_EQ(c.progress, "");
 }
 
 TEST(ConversionTest, NotAnMkcFileStopsBeforeAnyRecord) {

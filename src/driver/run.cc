@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "common/buffered_writer.h"
@@ -13,6 +14,7 @@
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
 #include "driver/file_open.h"
+#include "driver/output_file.h"
 
 namespace rcpcnv {
 namespace {
@@ -45,19 +47,22 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
   return option == "/t" || option == "/T";
 }
 
+// Writes `pieces` and a line end straight to descriptor `fd`, without a
+// buffer: for the one line of a failure or a refusal. Nothing more can be
+// done when that write fails too; the status tells.
+void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
+  FileSink sink(fd, kStandardError, false);
+  for (std::string_view piece : pieces) {
+    if (!sink.Write(piece)) return;
+  }
+  (void)sink.Write(kLineEnd);
+}
+
 // Writes one line naming the file or stream that failed and the system's
-// reason, straight to standard error, and returns the failure status.
+// reason on standard error, and returns the failure status.
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
-  FileSink stderr_sink(STDERR_FILENO, kStandardError, false);
-  BufferedWriter message(stderr_sink);
-  message.Append("rcpcnv: cannot ");
-  message.Append(action);
-  message.Append(" ");
-  message.Append(name);
-  message.Append(": ");
-  message.Append(std::strerror(error));
-  message.EndLine();
-  (void)message.Flush();
+  WriteLineDirect(STDERR_FILENO, {"rcpcnv: cannot ", action, " ", name, ": ",
+                                  std::strerror(error)});
   return kExitIoFailure;
 }
 
@@ -76,37 +81,67 @@ int RefuseFileName(BufferedWriter& console, const FileSink& console_sink,
   return kExitRefused;
 }
 
-// Writes the progress and output that are still buffered, closes both files
-// and maps the outcome of the conversion to the exit status.
-int FinishRun(ConversionStatus status, BufferedWriter& progress,
-              FileSink& progress_sink, FileSource& input,
-              BufferedWriter& output, FileSink& output_sink) {
-  bool progress_ok = progress.Flush();
+// What the run writes to and reads from once the conversion has started.
+struct RunStreams {
+  FileSource& input;
+  OutputFile& output_file;
+  FileSink& output_sink;
+  BufferedWriter& output;
+  FileSink& progress_sink;
+  BufferedWriter& progress;
+};
+
+// Writes the progress and output that are still buffered, closes both
+// files, gives the output its name and only then ends the progress stream
+// with "End of File!"; maps the outcome to the exit status. On every early
+// return the output file's destructor removes the temporary file.
+int FinishRun(ConversionStatus status, RunStreams& run) {
+  bool progress_ok = run.progress.Flush();
   if (status == ConversionStatus::kInputFailed) {
-    return ReportIoFailure("read", input.name(), input.error());
+    return ReportIoFailure("read", run.input.name(), run.input.error());
   }
   if (status == ConversionStatus::kProgressFailed || !progress_ok) {
-    return ReportWriteFailure(progress_sink);
+    return ReportWriteFailure(run.progress_sink);
   }
-  if (!input.Close()) {
-    return ReportIoFailure("close", input.name(), input.error());
+  if (!run.input.Close()) {
+    return ReportIoFailure("close", run.input.name(), run.input.error());
   }
-  if (!output.Flush()) return ReportWriteFailure(output_sink);
-  if (!output_sink.Close()) {
-    return ReportIoFailure("close", output_sink.name(), output_sink.error());
+  if (!run.output.Flush()) return ReportWriteFailure(run.output_sink);
+  if (!run.output_sink.Close()) {
+    return ReportIoFailure("close", run.output_sink.name(),
+                           run.output_sink.error());
   }
-  return status == ConversionStatus::kNotMkcFile ? kExitRefused
-                                                 : kExitConverted;
+  // A refused input leaves whatever had the output's name as it was.
+  if (status == ConversionStatus::kNotMkcFile) return kExitRefused;
+  int error = 0;
+  if (!run.output_file.Commit(&error)) {
+    return ReportIoFailure("replace", run.output_sink.name(), error);
+  }
+  run.progress.AppendLine(kEndOfFileLine);
+  if (!run.progress.Flush()) return ReportWriteFailure(run.progress_sink);
+  return kExitConverted;
 }
 
 }  // namespace
 
 int RunConverter(int argc, const char* const* argv) {
   // A reader that goes away (a pipe or FIFO closed early) would otherwise
-  // kill the run without a word; ignored, the write fails with EPIPE and is
-  // reported like any other failed write.
+  // kill the run without a word, and so would a file-size limit (ulimit -f);
+  // ignored, the write fails with EPIPE or EFBIG and is reported like any
+  // other failed write.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   HoldClosedStandardDescriptors();
+  RemoveTemporaryOnSignals();
+  bool usable = UsableArguments(argc, argv);
+
+  // The run's memory is all on the stack, owned from here down: the
+  // console, progress and output writers (64 KiB buffer each, 192 KiB), the
+  // input's 128 KiB chunk, the output's two file names (8 KiB) and, inside
+  // ConvertCollection, the conversion state (104 KiB: 72 KiB quantity cache,
+  // 18 KiB recipe store, 8 KiB unit codes, 3 KiB record fields, 2 KiB
+  // reader). About 432 KiB in all, whatever the input's size, against the
+  // usual 8 MiB stack.
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
   BufferedWriter console(console_sink);
 
@@ -115,7 +150,7 @@ int RunConverter(int argc, const char* const* argv) {
   // A console that cannot be written stops the run before any file is
   // touched.
   if (!console.Flush()) return ReportWriteFailure(console_sink);
-  if (!UsableArguments(argc, argv)) {
+  if (!usable) {
     for (std::string_view line : kUsageLines) console.AppendLine(line);
     if (!console.Flush()) return ReportWriteFailure(console_sink);
     return kExitRefused;
@@ -127,7 +162,8 @@ int RunConverter(int argc, const char* const* argv) {
     return RefuseFileName(console, console_sink, "MKC file name (", argv[1]);
   }
   FileSource input(input_fd, argv[1], true);
-  int output_fd = OpenOutput(argv[2], input_fd);
+  OutputFile output_file;
+  int output_fd = output_file.Open(argv[2], input_fd);
   if (output_fd < 0) {
     return RefuseFileName(console, console_sink, "DK file name (", argv[2]);
   }
@@ -146,8 +182,9 @@ int RunConverter(int argc, const char* const* argv) {
   BufferedWriter output(output_sink);
   ConversionResult result =
       ConvertCollection(input, output, progress, lower_case_titles);
-  return FinishRun(result.status, progress, progress_sink, input, output,
-                   output_sink);
+  RunStreams run{input,  output_file,   output_sink,
+                 output, progress_sink, progress};
+  return FinishRun(result.status, run);
 }
 
 }  // namespace rcpcnv
