@@ -1,9 +1,7 @@
 #include "driver/run.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
@@ -15,24 +13,10 @@
 #include "driver/conversion.h"
 #include "driver/file_open.h"
 #include "driver/output_file.h"
+#include "driver/standard_streams.h"
 
 namespace rcpcnv {
 namespace {
-
-constexpr std::string_view kStandardOutput = "standard output";
-constexpr std::string_view kStandardError = "standard error";
-
-// A closed standard descriptor would be handed out again by open(), and the
-// converter would then write its progress into one of its own files. Such a
-// descriptor is taken by /dev/null opened read-only instead, so that every
-// write to it still fails, and the run reports it.
-void HoldClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      ::open("/dev/null", O_RDONLY);
-    }
-  }
-}
 
 bool UsableArguments(int argc, const char* const* argv) {
   if (argc < 3) return false;
@@ -68,6 +52,21 @@ int ReportIoFailure(std::string_view action, std::string_view name, int error) {
 
 int ReportWriteFailure(const FileSink& sink) {
   return ReportIoFailure("write", sink.name(), sink.error());
+}
+
+// Refuses a run whose standard output or standard error is one of its files,
+// with one line on standard error; on standard output when standard error
+// is the file, and nowhere when both are.
+int RefuseStreamOnFile(const StreamOnFile& found) {
+  int fd = STDERR_FILENO;
+  if (found.error_on_file) {
+    fd = found.stream == kStandardError ? STDOUT_FILENO : -1;
+  }
+  if (fd >= 0) {
+    WriteLineDirect(fd, {"rcpcnv: ", found.stream, " is the ", found.file,
+                         " file ", found.name, "; send it to another file"});
+  }
+  return kExitRefused;
 }
 
 // Shows `message` + `name` + ") invalid!" on the console; returns the
@@ -131,9 +130,18 @@ int RunConverter(int argc, const char* const* argv) {
   // other failed write.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  HoldClosedStandardDescriptors();
+  int error = 0;
+  if (!HoldClosedStandardDescriptors(&error)) {
+    return ReportIoFailure("open", "/dev/null", error);
+  }
   RemoveTemporaryOnSignals();
   bool usable = UsableArguments(argc, argv);
+  // Checked before the banner: that alone would already be written into
+  // the file.
+  if (usable) {
+    StreamOnFile found = FindStreamOnRunFiles(argv[1], argv[2]);
+    if (!found.stream.empty()) return RefuseStreamOnFile(found);
+  }
 
   // The run's memory is all on the stack, owned from here down: the
   // console, progress and output writers (64 KiB buffer each, 192 KiB), the

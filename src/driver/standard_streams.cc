@@ -1,0 +1,62 @@
+#include "driver/standard_streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rcpcnv {
+namespace {
+
+// The regular file that `fd` or `name` leads to; false for anything else.
+bool RegularFile(int fd, struct stat* info) {
+  return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
+}
+bool RegularFile(const char* name, struct stat* info) {
+  return ::stat(name, info) == 0 && S_ISREG(info->st_mode);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool HoldClosedStandardDescriptors(int* error) {
+  // open() hands out the lowest free number, so filling them in order
+  // gives each closed one its own /dev/null.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held == fd) continue;
+    *error = held < 0 ? errno : EBADF;
+    if (held >= 0) ::close(held);
+    return false;
+  }
+  return true;
+}
+
+StreamOnFile FindStreamOnRunFiles(const char* input_name,
+                                  const char* output_name) {
+  struct stat input;
+  struct stat output;
+  bool has_input = RegularFile(input_name, &input);
+  bool has_output = RegularFile(output_name, &output);
+  StreamOnFile found;
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat stream;
+    if (!RegularFile(fd, &stream)) continue;
+    bool on_input = has_input && SameFile(stream, input);
+    bool on_output = has_output && SameFile(stream, output);
+    if (!on_input && !on_output) continue;
+    if (fd == STDERR_FILENO) found.error_on_file = true;
+    if (!found.stream.empty()) continue;
+    found.stream = fd == STDOUT_FILENO ? kStandardOutput : kStandardError;
+    found.file = on_input ? "input" : "output";
+    found.name = on_input ? input_name : output_name;
+  }
+  return found;
+}
+
+}  // namespace rcpcnv
