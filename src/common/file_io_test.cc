@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace rcpcnv {
 namespace {
@@ -73,6 +74,39 @@ TEST_F(FileSourceTest, FailedReadKeepsTheSystemsReason) {
   EXPECT_FALSE(source.Read(buffer, &count));
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(source.error(), EISDIR);
+}
+
+// A descriptor in non-blocking mode, as a parent may hand one over, answers
+// EAGAIN whenever the pipe is empty or full; the file layer waits instead
+// of failing, and loses nothing.
+TEST(NonBlockingTest, ReadsAndWritesWaitForThePipe) {
+  std::string bytes(300 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 13 % 251);
+  }
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+  // A slow writer before the source's reads, and a slow reader of the
+  // sink's writes: both find the pipe not ready again and again.
+  std::string received;
+  std::thread reader([&received, read_end = ends[0]] {
+    FileSource source(read_end, "pipe", true);
+    std::string buffer(4096, '\0');
+    std::size_t count = 0;
+    while (source.Read(buffer, &count) && count > 0) {
+      received.append(buffer, 0, count);
+      ::usleep(200);
+    }
+    EXPECT_EQ(source.error(), 0);
+  });
+  FileSink sink(ends[1], "pipe", true);
+  ::usleep(20000);
+  bool written = sink.Write(bytes);
+  EXPECT_TRUE(sink.Close());
+  reader.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(sink.error(), 0);
+  EXPECT_TRUE(received == bytes);
 }
 
 }  // namespace
