@@ -21,20 +21,6 @@ namespace {
 // How long a test waits for the program to open or write its end of a FIFO.
 constexpr int kPatienceMs = 10000;
 
-// `count` recipes of a few fields each; 20000 of them give more than 3 MB of
-// output, far beyond what a pipe and the program's buffers hold.
-std::string ManyRecipes(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) {
-    std::string n = std::to_string(i);
-    bytes += "\"Recipe " + n +
-             "\",\"\",\"Soups\",\"\",\"\",\"\",\"\",\"\",\"\"," +
-             "\"\",\"\",\"\",\"Simmer for " + n + " minutes.\",\"\",\"4\"," +
-             "\"" + n + " c water\",\"1 box noodles\"\r\n";
-  }
-  return bytes;
-}
-
 class PipeTest : public ProgramTest {
  protected:
   void MakeFifo(const std::string& name) {

@@ -1,6 +1,10 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,36 +34,111 @@ RunResult ProgramTest::Run(const std::vector<std::string>& args,
   return Finish(Start(args, options));
 }
 
+bool EnterPrivateMounts() {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+namespace {
+
+// In the child, before exec: the standard descriptors and limits that
+// `options` ask for. Returns false when one cannot be had.
+bool PrepareChild(const RunOptions& options, const std::string& out_path,
+                  const std::string& err_path, int pipe_end) {
+  if (!options.stdin_file.empty()) {
+    int in = ::open(options.stdin_file.c_str(), O_RDONLY);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) return false;
+    ::close(in);
+  }
+  int out = -1;
+  switch (options.stdout_to) {
+    case Stdout::kCapture:
+      out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
+    case Stdout::kDevFull:
+      out = ::open("/dev/full", O_WRONLY);
+      break;
+    case Stdout::kClosed:
+      break;
+    case Stdout::kBrokenPipe: {
+      int ends[2];
+      if (::pipe(ends) != 0) return false;
+      ::close(ends[0]);
+      out = ends[1];
+      break;
+    }
+    case Stdout::kNonBlockingPipe:
+      out = pipe_end;
+      if (::fcntl(out, F_SETFL, O_NONBLOCK) != 0) return false;
+      break;
+    case Stdout::kAppendToFile:
+      out = ::open(options.stdout_file.c_str(), O_WRONLY | O_APPEND);
+      break;
+  }
+  if (out >= 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+  } else {
+    ::close(STDOUT_FILENO);
+  }
+  int err = options.stderr_file.empty()
+                ? ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                : ::open(options.stderr_file.c_str(), O_WRONLY | O_APPEND);
+  if (err < 0) return false;
+  ::dup2(err, STDERR_FILENO);
+  ::close(err);
+  if (options.close_stderr) ::close(STDERR_FILENO);
+  if (options.close_stdin) ::close(STDIN_FILENO);
+  if (options.file_size_limit != 0) {
+    rlimit limit = {options.file_size_limit, options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (options.without_dev_null &&
+      (!EnterPrivateMounts() ||
+       ::mount("none", "/dev", "tmpfs", 0, "size=16k") != 0)) {
+    return false;
+  }
+  if (options.as_nobody_if_root && ::geteuid() == 0) {
+    const gid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
+        ::setuid(nobody) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MountsWork() {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    char folder[] = "/tmp/rcpcnv-mount-XXXXXX";
+    bool works = ::mkdtemp(folder) != nullptr && EnterPrivateMounts() &&
+                 ::mount("none", folder, "tmpfs", 0, "size=16k") == 0;
+    ::umount(folder);
+    ::rmdir(folder);
+    ::_exit(works ? 0 : 1);
+  }
+  int wait_status = 0;
+  return pid > 0 && ::waitpid(pid, &wait_status, 0) == pid &&
+         WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
 pid_t ProgramTest::Start(const std::vector<std::string>& args,
                          RunOptions options) {
   std::string out_path = dir_ / ".stdout";
   std::string err_path = dir_ / ".stderr";
+  int ends[2] = {-1, -1};
+  if (options.stdout_to == Stdout::kNonBlockingPipe) {
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
     // The program starts as from a shell, whatever the test process ignores.
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-    int out = -1;
-    if (options.stdout_to == Stdout::kCapture) {
-      out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    } else if (options.stdout_to == Stdout::kDevFull) {
-      out = ::open("/dev/full", O_WRONLY);
-    } else if (options.stdout_to == Stdout::kBrokenPipe) {
-      int ends[2];
-      if (::pipe(ends) != 0) ::_exit(127);
-      ::close(ends[0]);
-      out = ends[1];
-    }
-    if (out >= 0) {
-      ::dup2(out, STDOUT_FILENO);
-      ::close(out);
-    } else {
-      ::close(STDOUT_FILENO);
-    }
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(err, STDERR_FILENO);
-    ::close(err);
-    if (options.close_stderr) ::close(STDERR_FILENO);
+    if (!PrepareChild(options, out_path, err_path, ends[1])) ::_exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(RCPCNV_BINARY));
     for (const std::string& arg : args) {
@@ -70,6 +149,8 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     ::_exit(127);
   }
   EXPECT_GT(pid, 0);
+  if (ends[1] >= 0) ::close(ends[1]);
+  stdout_pipe = ends[0];
   return pid;
 }
 
@@ -80,6 +161,7 @@ RunResult ProgramTest::Finish(pid_t pid) {
   int wait_status = 0;
   EXPECT_EQ(::waitpid(pid, &wait_status, 0), pid);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   if (Exists(".stdout")) result.out = ReadFile(".stdout");
   result.err = ReadFile(".stderr");
   fs::remove(out_path);
@@ -103,6 +185,28 @@ std::string ProgramTest::ReadFile(const std::string& name) const {
 
 bool ProgramTest::Exists(const std::string& name) const {
   return fs::exists(fs::symlink_status(Path(name)));
+}
+
+std::vector<std::string> ProgramTest::TemporaryFiles() const {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(dir_)) {
+    std::string name = entry.path().filename();
+    if (name.find(".rcpcnv-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+std::string ManyRecipes(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    bytes += "\"Recipe " + n +
+             "\",\"\",\"Soups\",\"\",\"\",\"\",\"\",\"\",\"\"," +
+             "\"\",\"\",\"\",\"Simmer for " + n + " minutes.\",\"\",\"4\"," +
+             "\"" + n + " c water\",\"1 box noodles\"\r\n";
+  }
+  return bytes;
 }
 
 std::string Banner() {

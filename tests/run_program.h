@@ -14,20 +14,45 @@
 namespace rcpcnv::testing {
 
 // Where the program's standard output goes: a file that is read back
-// afterwards, /dev/full, nowhere (closed), or a pipe whose reading end is
-// already closed.
-enum class Stdout { kCapture, kDevFull, kClosed, kBrokenPipe };
+// afterwards, /dev/full, nowhere (closed), a pipe whose reading end is
+// already closed, a pipe in non-blocking mode that the test reads
+// (ProgramTest::stdout_pipe), or the end of a file in the folder (>>).
+enum class Stdout {
+  kCapture,
+  kDevFull,
+  kClosed,
+  kBrokenPipe,
+  kNonBlockingPipe,
+  kAppendToFile,
+};
 
 struct RunOptions {
   Stdout stdout_to = Stdout::kCapture;
+  std::string stdout_file = {};  // for kAppendToFile
   bool close_stderr = false;
+  std::string stderr_file = {};  // when not empty, standard error appends to it
+  std::string stdin_file = {};   // when not empty, standard input reads it
+  bool close_stdin = false;
+  // When not 0, the largest file the program may write (ulimit -f).
+  unsigned long file_size_limit = 0;
+  // Run in a mount namespace of its own where /dev is an empty tmpfs, so
+  // that /dev/null cannot be opened. Needs MountsWork().
+  bool without_dev_null = false;
+  // Run as user and group nobody, where the test runs as root and the
+  // system's permissions would otherwise not apply.
+  bool as_nobody_if_root = false;
 };
 
 struct RunResult {
   int status = -1;  // exit status; -1 when killed by a signal
+  int signal = 0;   // the signal that killed it, 0 if none
   std::string out;  // standard output (the progress stream)
   std::string err;  // standard error (the console)
 };
+
+// Whether this process may make a mount namespace of its own and mount a
+// tmpfs in it (root, or unprivileged user namespaces with a mapped root).
+bool MountsWork();
 
 // A test whose working folder is a new temporary folder, removed at the end.
 class ProgramTest : public ::testing::Test {
@@ -50,8 +75,22 @@ class ProgramTest : public ::testing::Test {
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
 
+  // The names of the files, at any depth in the folder, that are named as
+  // the program names its temporary output files.
+  std::vector<std::string> TemporaryFiles() const;
+
   std::filesystem::path dir_;
+  int stdout_pipe = -1;  // reading end, for Stdout::kNonBlockingPipe
 };
+
+// A mount namespace of this process's own, whose mounts nobody else sees and
+// which go away with the process. False when it cannot be had.
+bool EnterPrivateMounts();
+
+// `count` recipes of a few fields each, every one with an ingredient that
+// gives a unit warning; 20000 of them give more than 3 MB of output, far
+// beyond what a pipe and the program's buffers hold.
+std::string ManyRecipes(int count);
 
 // The four banner lines every run begins with on the console.
 std::string Banner();
