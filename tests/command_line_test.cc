@@ -1,5 +1,8 @@
 // The command line: usage rules, the /t switch and the file-name errors.
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,9 +95,10 @@ TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   WriteFile("in.txt", input);
   std::filesystem::create_hard_link(Path("in.txt"), Path("hard.txt"));
   std::filesystem::create_symlink("in.txt", Path("soft.txt"));
-  for (std::string name : {"in.txt", "./in.txt", "hard.txt", "soft.txt"}) {
+  for (std::string name :
+       {"in.txt", "./in.txt", "hard.txt", "soft.txt", "/proc/self/fd/0"}) {
     SCOPED_TRACE(name);
-    RunResult result = Run({"in.txt", name});
+    RunResult result = Run({"in.txt", name}, {.stdin_file = "in.txt"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               Banner() + "DK file name (" + name + ") invalid!\r\n");
@@ -104,6 +108,7 @@ TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   RunResult result = Run({"soft.txt", "in.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReadFile("in.txt"), input);
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(CommandLineTest, InputNamedThroughSymlinkIsConverted) {
@@ -119,12 +124,73 @@ TEST_F(CommandLineTest, InputNamedThroughSymlinkIsConverted) {
   EXPECT_EQ(ReadFile("in.txt"), input);
 }
 
+std::filesystem::perms Permissions(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+// The new file takes the output's name and its permissions; another hard
+// link keeps the old file, and a symbolic link stays a link to the file it
+// leads to, which is the one replaced. A new output gets 0666 less the
+// umask, as any new file.
 TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
-  WriteFile("in.txt", "");
-  WriteFile("out.dkf", "old recipes that are longer than the new output");
-  RunResult result = Run({"in.txt", "out.dkf"});
+  namespace fs = std::filesystem;
+  const std::string old_output = "old recipes that are longer than the new";
+  WriteFile("in.txt", "\"Soup\"\r\n");
+  ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
+  WriteFile("out.dkf", old_output);
+  fs::permissions(Path("out.dkf"), fs::perms::owner_read |
+                                       fs::perms::owner_write |
+                                       fs::perms::group_read);
+  fs::create_hard_link(Path("out.dkf"), Path("other.dkf"));
+  fs::create_directory(Path("sub"));
+  WriteFile("sub/target.dkf", old_output);
+  fs::create_symlink("sub/target.dkf", Path("link.dkf"));
+  fs::create_symlink("sub/new.dkf", Path("dangling.dkf"));
+  for (const char* name : {"out.dkf", "link.dkf", "dangling.dkf"}) {
+    RunResult result = Run({"in.txt", name});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "1-Soup\r\nEnd of File!\r\n");
+  }
+  EXPECT_EQ(ReadFile("out.dkf"), ReadFile("expected.dkf"));
+  EXPECT_EQ(Permissions(Path("out.dkf")), fs::perms::owner_read |
+                                              fs::perms::owner_write |
+                                              fs::perms::group_read);
+  EXPECT_EQ(ReadFile("other.dkf"), old_output);
+  EXPECT_TRUE(fs::is_symlink(Path("link.dkf")));
+  EXPECT_EQ(ReadFile("sub/target.dkf"), ReadFile("expected.dkf"));
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.dkf")));
+  EXPECT_EQ(ReadFile("sub/new.dkf"), ReadFile("expected.dkf"));
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<unsigned>(Permissions(Path("expected.dkf"))),
+            0666u & ~mask);
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// A folder that may not be written, with an output that may: no temporary
+// file can be made, and the output is written in place as it always was. A
+// new output cannot be made there at all.
+TEST_F(CommandLineTest, OutputInReadOnlyFolderIsWrittenInPlace) {
+  namespace fs = std::filesystem;
+  WriteFile("in.txt", "\"Soup\"\r\n");
+  ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
+  WriteFile("out.dkf", "old recipes that are longer than the new");
+  fs::permissions(Path("out.dkf"), fs::perms::all);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  fs::permissions(Path("in.txt"), fs::perms::owner_read |
+                                      fs::perms::group_read |
+                                      fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+  RunResult result = Run({"in.txt", "out.dkf"}, {.as_nobody_if_root = true});
+  RunResult refused = Run({"in.txt", "new.dkf"}, {.as_nobody_if_root = true});
+  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(ReadFile("out.dkf"), "");
+  EXPECT_EQ(ReadFile("out.dkf"), ReadFile("expected.dkf"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, Banner() + "DK file name (new.dkf) invalid!\r\n");
+  EXPECT_FALSE(Exists("new.dkf"));
 }
 
 TEST_F(CommandLineTest, ReadOnlyInputIsConverted) {

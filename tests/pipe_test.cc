@@ -1,7 +1,9 @@
 // Pipes and FIFOs in place of files: an input that arrives in pieces, an
-// output or progress stream whose reader goes away, and writes that the
-// program makes while it is stopped and continued. Nothing may be lost or
-// changed, and a reader that goes away is a failed write like any other.
+// output or progress stream whose reader goes away, a progress stream in
+// non-blocking mode, writes that the program makes while it is stopped and
+// continued, and signals that end it while it waits for its input. Nothing
+// may be lost or changed, and a reader that goes away is a failed write like
+// any other.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -48,11 +51,14 @@ class PipeTest : public ProgramTest {
     return ::poll(&entry, 1, kPatienceMs) == 1;
   }
 
-  // The output file that a plain run makes of `input`.
-  std::string ConvertedFromFile(const std::string& input) {
+  // The output file that a plain run makes of `input`; its progress lines
+  // in *progress when asked for.
+  std::string ConvertedFromFile(const std::string& input,
+                                std::string* progress = nullptr) {
     WriteFile("plain.txt", input);
     RunResult result = Run({"plain.txt", "plain.dkf"});
     EXPECT_EQ(result.status, 0);
+    if (progress != nullptr) *progress = result.out;
     return ReadFile("plain.dkf");
   }
 };
@@ -108,6 +114,81 @@ TEST_F(PipeTest, OutputFifoWhoseReaderLeavesIsAFailedWrite) {
   EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.fifo") +
                             "rcpcnv: cannot write out.fifo: Broken pipe\r\n");
   EXPECT_EQ(ReadFile("in.txt"), input);
+}
+
+TEST_F(PipeTest, NonBlockingProgressStreamWaitsForItsReader) {
+  const std::string input = ManyRecipes(3000);
+  std::string expected_progress;
+  const std::string expected = ConvertedFromFile(input, &expected_progress);
+  WriteFile("in.txt", input);
+  pid_t pid =
+      Start({"in.txt", "out.dkf"}, {.stdout_to = Stdout::kNonBlockingPipe});
+  // A slow reader of some 230 KB: the pipe is full most of the time, and
+  // the program's writes find it so.
+  std::string received;
+  char chunk[4096];
+  while (AwaitReadable(stdout_pipe)) {
+    ssize_t n = ::read(stdout_pipe, chunk, sizeof chunk);
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+    ::usleep(1000);
+  }
+  ::close(stdout_pipe);
+  RunResult result = Finish(pid);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
+  EXPECT_EQ(received.size(), expected_progress.size());
+  EXPECT_TRUE(received == expected_progress);
+  EXPECT_TRUE(ReadFile("out.dkf") == expected);
+}
+
+// SIGINT, SIGTERM and SIGHUP while the run waits for its input: the
+// temporary file, named after the output and with its permissions, is
+// removed, whatever had the output's name keeps it, and the run ends as the
+// signal ends any program.
+TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
+  const std::string old_output = "old recipes\r\n";
+  MakeFifo("in.fifo");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(signal_number)) +
+                   (existing ? ", over an existing output" : ", no output"));
+      std::filesystem::remove(Path("out.dkf"));
+      if (existing) {
+        WriteFile("out.dkf", old_output);
+        ::chmod(Path("out.dkf").c_str(), 0640);
+      }
+      pid_t pid = Start({"in.fifo", "out.dkf"});
+      int fd = OpenFifoForWriting("in.fifo");
+      ASSERT_GE(fd, 0);
+      std::string first = ManyRecipes(3);
+      ASSERT_EQ(::write(fd, first.data(), first.size()),
+                static_cast<ssize_t>(first.size()));
+      std::vector<std::string> made;
+      for (int waited = 0; made.empty() && waited < kPatienceMs; ++waited) {
+        ::usleep(1000);
+        made = TemporaryFiles();
+      }
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_EQ(made[0].substr(0, made[0].size() - 6), ".out.dkf.rcpcnv-");
+      struct stat info;
+      ASSERT_EQ(::stat(Path(made[0]).c_str(), &info), 0);
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      EXPECT_EQ(info.st_mode & 0777, existing ? 0640u : 0666u & ~mask);
+
+      ::kill(pid, signal_number);
+      RunResult result = Finish(pid);
+      ::close(fd);
+      EXPECT_EQ(result.signal, signal_number);
+      EXPECT_EQ(result.status, -1);
+      EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+      EXPECT_EQ(Exists("out.dkf"), existing);
+      if (existing) {
+        EXPECT_EQ(ReadFile("out.dkf"), old_output);
+      }
+    }
+  }
 }
 
 TEST_F(PipeTest, WritesStoppedAndContinuedLoseNothing) {
