@@ -126,7 +126,7 @@ void RemoveTemporaryOnSignals() {
   for (int signal_number : kCleanupSignals) {
     sigaddset(&action.sa_mask, signal_number);
   }
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
   for (int signal_number : kCleanupSignals) {
     struct sigaction previous = {};
     if (::sigaction(signal_number, nullptr, &previous) == 0 &&

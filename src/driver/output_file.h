@@ -69,10 +69,6 @@ class OutputFile {
   // output written in place needs nothing and gives true.
   [[nodiscard]] bool Commit(int* error);
 
-  // True while a temporary file stands for the output.
-  bool has_temporary() const { return has_temporary_; }
-  std::string_view temporary_name() const { return temporary_.view(); }
-
  private:
   // Creates the temporary file beside target_ with permission bits `mode`.
   // Returns its descriptor, or -1 when it cannot be created.
