@@ -172,25 +172,30 @@ TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
 // new output cannot be made there at all.
 TEST_F(CommandLineTest, OutputInReadOnlyFolderIsWrittenInPlace) {
   namespace fs = std::filesystem;
+  const fs::perms read_only_folder =
+      fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   WriteFile("in.txt", "\"Soup\"\r\n");
   ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
-  WriteFile("out.dkf", "old recipes that are longer than the new");
-  fs::permissions(Path("out.dkf"), fs::perms::all);
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read |
-                            fs::perms::others_exec);
+  fs::create_directory(Path("ro"));
+  WriteFile("ro/out.dkf", "old recipes that are longer than the new");
+  fs::permissions(Path("ro/out.dkf"), fs::perms::all);
+  fs::permissions(Path("ro"), read_only_folder);
+  // Open to the user nobody that a test run as root runs the program as.
+  fs::permissions(dir_, read_only_folder | fs::perms::owner_write);
   fs::permissions(Path("in.txt"), fs::perms::owner_read |
                                       fs::perms::group_read |
                                       fs::perms::others_read);
-  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
-  RunResult result = Run({"in.txt", "out.dkf"}, {.as_nobody_if_root = true});
-  RunResult refused = Run({"in.txt", "new.dkf"}, {.as_nobody_if_root = true});
-  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+  RunResult result = Run({"in.txt", "ro/out.dkf"}, {.as_nobody_if_root = true});
+  RunResult refused =
+      Run({"in.txt", "ro/new.dkf"}, {.as_nobody_if_root = true});
+  fs::permissions(Path("ro"), fs::perms::owner_all);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(ReadFile("out.dkf"), ReadFile("expected.dkf"));
+  EXPECT_EQ(ReadFile("ro/out.dkf"), ReadFile("expected.dkf"));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, Banner() + "DK file name (new.dkf) invalid!\r\n");
-  EXPECT_FALSE(Exists("new.dkf"));
+  EXPECT_EQ(refused.err, Banner() + "DK file name (ro/new.dkf) invalid!\r\n");
+  EXPECT_FALSE(Exists("ro/new.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(CommandLineTest, ReadOnlyInputIsConverted) {
