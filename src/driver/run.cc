@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -31,15 +33,29 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
   return option == "/t" || option == "/T";
 }
 
-// Writes `pieces` and a line end straight to descriptor `fd`, without a
-// buffer: for the one line of a failure or a refusal. Nothing more can be
-// done when that write fails too; the status tells.
+// Writes `pieces` and a line end straight to descriptor `fd`, without the
+// writers' 64 KiB buffers: for the one line of a failure or a refusal. A
+// line that fits in 1 KiB, as all but those with the longest file names do,
+// goes in one write, so that it does not come apart among the lines of
+// another program writing to the same stream. Nothing more can be done
+// when that write fails too; the status tells.
 void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
   FileSink sink(fd, kStandardError, false);
+  std::array<char, 1024> line;
+  std::size_t used = 0;
   for (std::string_view piece : pieces) {
-    if (!sink.Write(piece)) return;
+    if (piece.size() > line.size() - kLineEnd.size() - used) {
+      for (std::string_view each : pieces) {
+        if (!sink.Write(each)) return;
+      }
+      (void)sink.Write(kLineEnd);
+      return;
+    }
+    std::memcpy(line.data() + used, piece.data(), piece.size());
+    used += piece.size();
   }
-  (void)sink.Write(kLineEnd);
+  std::memcpy(line.data() + used, kLineEnd.data(), kLineEnd.size());
+  (void)sink.Write({line.data(), used + kLineEnd.size()});
 }
 
 // Writes one line naming the file or stream that failed and the system's
