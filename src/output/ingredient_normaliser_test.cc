@@ -49,6 +49,13 @@ constexpr NormaliseCase kNormaliseCases[] = {
     {2, "cloves ", "fresh GARLIC", "      2 ea cl Fresh garlic", ""},
     {3, "cloves", "", "      3 ea Cloves ", ""},
     {2, "cloves ", "minced", "      2 cl Minced", ""},
+    // Garlic and the word "cloves" move only a "cl" code.
+    {1, "tsp ", "garlic powder", "      1 ts Garlic powder", ""},
+    {1, "c ", "chopped garlic", "      1 c  Chopped garlic", ""},
+    {2, "CLOVES", "", "      2 ea Cloves ", ""},
+    {1, "box ", "garlic bread", "      1 ea Box garlic bread",
+     " Invalid unit (bo) changed to \"ea\"."},
+    {1, "cans ", "Garlic", "      1 cn Garlic", ""},
     {3, "carrots, ", "sliced", "      3 ea Carrots, sliced", ""},
     {2, "eggs", "", "      2 ea Eggs", ""},
     {2, "large ", "eggs", "      2 ea Large eggs", ""},
