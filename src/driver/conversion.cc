@@ -4,7 +4,6 @@
 #include "input/record_reader.h"
 #include "output/recipe_writer.h"
 #include "output/unit_codes.h"
-#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
 
@@ -13,13 +12,16 @@ namespace {
 
 // Everything one run keeps, in fixed tables.
 struct ConversionState {
-  explicit ConversionState(ByteSource& input) : reader(input) {}
+  ConversionState(ByteSource& input, BufferedWriter& output,
+                  BufferedWriter& progress)
+      : reader(input), writer(unit_codes, output, progress) {}
 
   UnitCodeTable unit_codes;
-  QuantityCache quantities;
   RecipeStore store;
   RecordFields fields;
   RecordReader reader;
+  FieldMapper mapper;
+  RecipeWriter writer;
 };
 
 void EmptyStore(ConversionState& state) {
@@ -41,7 +43,7 @@ ConversionStatus WriterStatus(const BufferedWriter& output,
 ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
                                    bool lower_case_titles) {
-  ConversionState state(input);
+  ConversionState state(input, output, progress);
   InitUnitCodes(state.unit_codes);
   EmptyStore(state);
   ConversionResult result{ConversionStatus::kConverted, 0};
@@ -69,9 +71,8 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     progress.Append('-');
     MapTitle(state.fields, lower_case_titles, state.store);
     progress.AppendLine(state.store.title.view());
-    MapRecordFields(state.fields, state.quantities, state.store);
-    WriteRecipe(state.store, state.unit_codes, state.quantities, output,
-                progress);
+    state.mapper.MapRecordFields(state.fields, state.store);
+    state.writer.WriteRecipe(state.store);
     EmptyStore(state);
     result.status = WriterStatus(output, progress);
     if (result.status != ConversionStatus::kConverted) return result;

@@ -26,9 +26,6 @@ constexpr int kLastFurtherDirectionField = kFieldCount;
 // The word the export puts into a category field left unset.
 constexpr std::string_view kNoCategory = "BLANK";
 
-// What a servings text that is not a usable count gives.
-constexpr std::uint16_t kDefaultServings = 1;
-
 // Digits of the two bases a servings count may be written in; "$" marks
 // hexadecimal.
 constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -65,12 +62,12 @@ int DigitValue(char c, int base) {
   return value == std::string_view::npos ? -1 : static_cast<int>(value);
 }
 
-using ServingsText = decltype(RecipeStore::servings_text);
-
 // Reads `text` as blanks, an optional sign, and decimal digits or "$" and
 // hexadecimal digits, with nothing after them. Returns false for any other
 // text. REQUIRES: text is no longer than a servings text, so the value
 // cannot overflow.
+static_assert(ServingsText::kCapacity <= 7,
+              "a servings text of hexadecimal digits must fit an int");
 bool ReadWholeNumber(std::string_view text, int* value) {
   assert(text.size() <= ServingsText::kCapacity);
   std::size_t i = 0;
@@ -110,8 +107,8 @@ void MapServings(const RecordFields& fields, RecipeStore& store) {
   }
 }
 
-void MapIngredientFields(const RecordFields& fields, QuantityCache& quantities,
-                         RecipeStore& store) {
+void MapIngredientFields(const RecordFields& fields,
+                         QuantityParseCache& quantities, RecipeStore& store) {
   for (int number = kFirstIngredientField; number <= kLastIngredientField;
        ++number) {
     const FieldText& field = fields.Field(number);
@@ -127,15 +124,15 @@ void MapTitle(const RecordFields& fields, bool lower_case_titles,
   if (lower_case_titles) CapitaliseText(store.title);
 }
 
-void MapRecordFields(const RecordFields& fields, QuantityCache& quantities,
-                     RecipeStore& store) {
+void FieldMapper::MapRecordFields(const RecordFields& fields,
+                                  RecipeStore& store) {
   MapCategories(fields, store);
   AddDirectionFields(fields, kFirstOpeningDirectionField,
                      kLastOpeningDirectionField, store);
   MapServings(fields, store);
   AddDirectionFields(fields, kFirstFurtherDirectionField,
                      kLastFurtherDirectionField, store);
-  MapIngredientFields(fields, quantities, store);
+  MapIngredientFields(fields, quantities_, store);
 }
 
 }  // namespace rcpcnv

@@ -16,11 +16,23 @@ namespace rcpcnv {
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store);
 
-// Sets categories, direction lines, servings and then the ingredients from
-// the other fields, reading quantities through `quantities`. REQUIRES: the
-// store has been emptied since the last record.
-void MapRecordFields(const RecordFields& fields, QuantityCache& quantities,
-                     RecipeStore& store);
+// The mapping of the fields other than the title. It owns the cache that
+// the ingredient quantities are read through, so one mapper serves a whole
+// run.
+class FieldMapper {
+ public:
+  FieldMapper() = default;
+  FieldMapper(const FieldMapper&) = delete;
+  FieldMapper& operator=(const FieldMapper&) = delete;
+
+  // Sets categories, direction lines, servings and then the ingredients
+  // from the other fields. REQUIRES: the store has been emptied since the
+  // last record.
+  void MapRecordFields(const RecordFields& fields, RecipeStore& store);
+
+ private:
+  QuantityParseCache quantities_;
+};
 
 }  // namespace rcpcnv
 

@@ -30,7 +30,7 @@ class FieldMappingTest : public ::testing::Test {
   }
 
   RecordFields fields_;
-  QuantityCache quantities_;
+  FieldMapper mapper_;
   RecipeStore store_;
 };
 
@@ -85,7 +85,7 @@ TEST_F(FieldMappingTest, CategoriesFillSlotsInFieldOrder) {
                  std::string(c.fields[2]) + "\"");
     RecipeStore store;
     for (int i = 0; i < 3; ++i) SetField(3 + i, c.fields[i]);
-    MapRecordFields(fields_, quantities_, store);
+    mapper_.MapRecordFields(fields_, store);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(store.categories[static_cast<std::size_t>(i)].view(),
                 c.slots[i])
@@ -136,7 +136,7 @@ TEST_F(FieldMappingTest, ServingsReadAsWholeNumberOrOne) {
                  "\"");
     RecipeStore store;
     SetField(15, c.field);
-    MapRecordFields(fields_, quantities_, store);
+    mapper_.MapRecordFields(fields_, store);
     EXPECT_EQ(store.servings_text.view(), c.servings_text);
     EXPECT_EQ(store.servings, c.servings);
   }
@@ -149,7 +149,7 @@ TEST_F(FieldMappingTest, DirectionsComeFromFields13And14ThenFrom32To50) {
   SetField(50, "Serve warm.");
   SetField(12, "not a direction");
   SetField(16, "1 c flour");
-  MapRecordFields(fields_, quantities_, store_);
+  mapper_.MapRecordFields(fields_, store_);
   EXPECT_EQ(Directions(),
             (std::vector<std::string_view>{"Preheat the oven.", "Grease a pan.",
                                            "Mix.", "Serve warm."}));
@@ -159,7 +159,7 @@ TEST_F(FieldMappingTest, EmptyDirectionFieldsLeaveNoGap) {
   SetField(14, "");
   SetField(32, "Mix.");
   SetField(40, "Bake.");
-  MapRecordFields(fields_, quantities_, store_);
+  mapper_.MapRecordFields(fields_, store_);
   EXPECT_EQ(Directions(), (std::vector<std::string_view>{"Mix.", "Bake."}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(FieldMappingTest, IngredientsComeFromFields16To31InFieldOrder) {
   SetField(20, "salt");
   SetField(31, "3 T. butter");
   SetField(32, "1 c milk");
-  MapRecordFields(fields_, quantities_, store_);
+  mapper_.MapRecordFields(fields_, store_);
   ASSERT_EQ(store_.ingredient_count, 4);
   EXPECT_EQ(store_.ingredients[0].unit_word.view(), "eggs");
   EXPECT_EQ(store_.ingredients[1].text.view(), "flour");

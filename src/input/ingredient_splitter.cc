@@ -97,7 +97,7 @@ IngredientParts SplitIngredientField(std::string_view field) {
   return parts;
 }
 
-void MapIngredientField(std::string_view field, QuantityCache& quantities,
+void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store) {
   const IngredientParts parts = SplitIngredientField(field);
   bool error = false;

@@ -13,10 +13,15 @@
 
 namespace rcpcnv {
 
-// The capacities of the three texts cut from an ingredient field.
+// The capacities of the three texts cut from an ingredient field: the unit
+// and ingredient texts are cut as the store keeps them, and every quantity
+// text is short enough for the quantity cache to remember.
 inline constexpr std::size_t kQuantityTextCapacity = 8;
-inline constexpr std::size_t kUnitTextCapacity = 15;
-inline constexpr std::size_t kIngredientTextCapacity = 28;
+inline constexpr std::size_t kUnitTextCapacity = UnitWord::kCapacity;
+inline constexpr std::size_t kIngredientTextCapacity =
+    IngredientText::kCapacity;
+static_assert(kQuantityTextCapacity <= QuantityParseCache::kLongestText);
+static_assert(UnitCode::kCapacity <= kUnitTextCapacity);
 
 // The three texts, as views of the field (or of constant texts), each cut to
 // its capacity.
@@ -39,7 +44,7 @@ IngredientParts SplitIngredientField(std::string_view field);
 // Splits `field`, reads its quantity through `quantities` (0 when the text is
 // not a quantity) and adds the ingredient to `store`. REQUIRES: field is not
 // empty.
-void MapIngredientField(std::string_view field, QuantityCache& quantities,
+void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store);
 
 }  // namespace rcpcnv

@@ -76,7 +76,7 @@ TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
     EXPECT_EQ(parts.ingredient_text, c.ingredient_text);
 
     RecipeStore store;
-    QuantityCache quantities;
+    QuantityParseCache quantities;
     MapIngredientField(field, quantities, store);
     ASSERT_EQ(store.ingredient_count, 1);
     const IngredientEntry& entry = store.ingredients[0];

@@ -17,8 +17,6 @@ constexpr std::string_view kTablespoonCode = "T ";
 // a third of what its author wrote.
 constexpr std::array<std::string_view, 4> kTablespoonSpellings = {"Tb", "tb",
                                                                   "TB", "T "};
-// A zero quantity means "no amount", which the import format writes as one.
-constexpr std::string_view kQuantityColumnForZero = "      1";
 
 // Puts `word` in front of `text`; what no longer fits is lost at the end.
 void PutInFront(std::string_view word, IngredientText& text) {
@@ -81,54 +79,50 @@ bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
          UpperText(entry.unit_word) != "BAY ";
 }
 
-void WriteInvalidUnitWarning(const IngredientEntry& entry,
-                             QuantityCache& quantities,
-                             BufferedWriter& progress) {
-  progress.Append(" Invalid unit (");
-  progress.Append(entry.unit_code.view());
-  progress.Append(") changed to \"ea\".");
-  progress.EndLine();
-  AppendIngredientLine(entry.quantity, kEachCode, entry.text.view(), quantities,
-                       progress);
-}
-
-void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes,
-                      QuantityCache& quantities, BufferedWriter& progress) {
-  if (IsKnownUnit(codes, entry.unit_code.view())) return;
-  if (const UnitRemap* remap = FindUnitRemap(entry.unit_code.view())) {
+std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
+                                         const UnitCodeTable& codes) {
+  if (IsKnownUnit(codes, entry.unit_code.view())) return std::nullopt;
+  if (const UnitRemap* remap = FindUnitRemap(codes, entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
     PutInFront(remap->prefix, entry.text);
-    return;
+    return std::nullopt;
   }
   PutInFront(entry.unit_word.view(), entry.text);
   CapitaliseText(entry.text);
-  if (WarnsOfInvalidUnit(entry)) {
-    WriteInvalidUnitWarning(entry, quantities, progress);
-  }
+  std::optional<UnitCode> refused;
+  if (WarnsOfInvalidUnit(entry)) refused = entry.unit_code;
   entry.unit_code.Assign(kEachCode);
+  return refused;
 }
 
 }  // namespace
 
-void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
-                         QuantityCache& quantities, BufferedWriter& progress) {
+std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
+                                            const UnitCodeTable& codes) {
   CapitaliseText(entry.text);
   MendDash(entry.text);
   FixTablespoonAndCase(entry.unit_code);
   MoveCloves(entry);
   MoveCarrots(entry);
-  PlaceUnknownUnit(entry, codes, quantities, progress);
+  std::optional<UnitCode> refused = PlaceUnknownUnit(entry, codes);
+  // A zero quantity means "no amount", which the import format writes as
+  // one.
   if (entry.quantity.IsZero()) entry.quantity = Quantity::FromInt(1);
+  return refused;
 }
 
-void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
-                          std::string_view text, QuantityCache& quantities,
+void AppendInvalidUnitLine(std::string_view refused_code,
+                           BufferedWriter& progress) {
+  progress.Append(" Invalid unit (");
+  progress.Append(refused_code);
+  progress.Append(") changed to \"ea\".");
+  progress.EndLine();
+}
+
+void AppendIngredientLine(std::string_view quantity_column,
+                          std::string_view unit_code, std::string_view text,
                           BufferedWriter& out) {
-  if (quantity.IsZero()) {
-    out.Append(kQuantityColumnForZero);
-  } else {
-    out.Append(quantities.Format(quantity).view());
-  }
+  out.Append(quantity_column);
   out.Append(' ');
   out.Append(unit_code);
   out.Append(' ');

@@ -1,32 +1,38 @@
 // Fitting one ingredient entry to the import format just before it is
 // written: capitalised text, one of the accepted unit codes, never a zero
 // quantity. A short unit word that had to become "ea" is announced on the
-// progress stream.
+// progress stream, by the writer, with the lines made here.
 
 #ifndef RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
 #define RCPCNV_OUTPUT_INGREDIENT_NORMALISER_H_
 
+#include <optional>
 #include <string_view>
 
 #include "common/buffered_writer.h"
 #include "output/unit_codes.h"
-#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 
-// Rewrites `entry` in place; may write the two-line "Invalid unit" warning
-// to `progress`, its quantity formatted through `quantities`. REQUIRES:
-// `codes` was filled by InitUnitCodes.
-void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes,
-                         QuantityCache& quantities, BufferedWriter& progress);
+// Rewrites `entry` in place. Returns the code a short unit word gave when it
+// had to become "ea", which the progress stream announces; nothing when no
+// warning is due. REQUIRES: `codes` was filled by InitUnitCodes.
+std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
+                                            const UnitCodeTable& codes);
 
-// Appends one ingredient line: the seven-column quantity, formatted through
-// `quantities` ("      1" for a zero quantity), a space, `unit_code`, a
-// space and `text`, ended by CR LF.
-void AppendIngredientLine(Quantity quantity, std::string_view unit_code,
-                          std::string_view text, QuantityCache& quantities,
+// Appends one ingredient line: `quantity_column` (the seven columns
+// FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
+// CR LF.
+void AppendIngredientLine(std::string_view quantity_column,
+                          std::string_view unit_code, std::string_view text,
                           BufferedWriter& out);
+
+// Appends the first line of the warning for `refused_code`, the one the
+// ingredient line as written follows: Invalid unit (refused_code) changed
+// to "ea".
+void AppendInvalidUnitLine(std::string_view refused_code,
+                           BufferedWriter& progress);
 
 }  // namespace rcpcnv
 

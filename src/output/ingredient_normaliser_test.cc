@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/test_doubles.h"
 #include "output/unit_codes.h"
-#include "quantity/quantity_cache.h"
+#include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
 namespace {
 
 // One entry as the ingredient splitter stores it, the ingredient line the
-// writer then writes, and the first line of the warning ("" for none).
+// writer then writes, and the first line of the warning ("" for none), which
+// comes before the same ingredient line on the progress stream.
 struct NormaliseCase {
   int quantity;
   std::string_view unit_word;
@@ -90,24 +92,19 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
     RecipeStore store;
     AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
     IngredientEntry& entry = store.ingredients[0];
-    StringSink line_sink;
-    StringSink progress_sink;
-    BufferedWriter line(line_sink);
-    BufferedWriter progress(progress_sink);
+    StringSink sink;
+    BufferedWriter out(sink);
 
-    QuantityCache quantities;
-    NormaliseIngredient(entry, codes, quantities, progress);
-    AppendIngredientLine(entry.quantity, entry.unit_code.view(),
-                         entry.text.view(), quantities, line);
+    const std::optional<UnitCode> refused = NormaliseIngredient(entry, codes);
+    if (refused) AppendInvalidUnitLine(refused->view(), out);
+    AppendIngredientLine(FormatQuantity(entry.quantity).view(),
+                         entry.unit_code.view(), entry.text.view(), out);
 
-    ASSERT_TRUE(line.Flush());
-    ASSERT_TRUE(progress.Flush());
-    EXPECT_EQ(line_sink.bytes(), std::string(c.line) + "\r\n");
-    std::string warning;
-    if (!c.warning.empty()) {
-      warning = std::string(c.warning) + "\r\n" + std::string(c.line) + "\r\n";
-    }
-    EXPECT_EQ(progress_sink.bytes(), warning);
+    ASSERT_TRUE(out.Flush());
+    std::string expected = std::string(c.line) + "\r\n";
+    if (!c.warning.empty())
+      expected = std::string(c.warning) + "\r\n" + expected;
+    EXPECT_EQ(sink.bytes(), expected);
     EXPECT_TRUE(IsKnownUnit(codes, entry.unit_code.view()));
     EXPECT_TRUE(entry.quantity ==
                 Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,7 +21,8 @@ constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
 constexpr std::string_view kDirectionIndent = "  ";
 constexpr std::string_view kBlockEnd = "-----";
-// The import format takes 1 to 9999 servings; anything else becomes 1.
+// The import format takes 1 to 9999 servings; anything else becomes the
+// default.
 constexpr std::uint16_t kMaxServings = 9999;
 
 void TidyCategory(CategoryName& slot) {
@@ -43,25 +45,11 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
 }
 
 void WriteServings(RecipeStore& store, BufferedWriter& output) {
-  if (store.servings == 0 || store.servings > kMaxServings) store.servings = 1;
+  if (store.servings == 0 || store.servings > kMaxServings)
+    store.servings = kDefaultServings;
   output.Append(kServingsLabel);
   output.AppendNumber(store.servings);
   output.EndLine();
-}
-
-void WriteIngredients(RecipeStore& store, const UnitCodeTable& codes,
-                      QuantityCache& quantities, BufferedWriter& output,
-                      BufferedWriter& progress) {
-  if (store.ingredient_count == 0) {
-    output.AppendLine(kNoIngredientsLine);
-    return;
-  }
-  auto count = static_cast<std::size_t>(store.ingredient_count);
-  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
-    NormaliseIngredient(entry, codes, quantities, progress);
-    AppendIngredientLine(entry.quantity, entry.unit_code.view(),
-                         entry.text.view(), quantities, output);
-  }
 }
 
 void WriteDirections(RecipeStore& store, BufferedWriter& output) {
@@ -75,20 +63,38 @@ void WriteDirections(RecipeStore& store, BufferedWriter& output) {
 
 }  // namespace
 
-void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
-                 QuantityCache& quantities, BufferedWriter& output,
-                 BufferedWriter& progress) {
-  output.AppendLine(kBlockHeader);
-  output.EndLine();
-  output.Append(kTitleLabel);
-  output.AppendLine(store.title.view());
-  WriteCategories(store, output);
-  WriteServings(store, output);
-  output.EndLine();
-  WriteIngredients(store, codes, quantities, output, progress);
-  output.EndLine();
-  WriteDirections(store, output);
-  output.AppendLine(kBlockEnd);
+// The warning's second line is the ingredient line as the output gets it.
+void RecipeWriter::WriteIngredients(RecipeStore& store) {
+  if (store.ingredient_count == 0) {
+    output_.AppendLine(kNoIngredientsLine);
+    return;
+  }
+  auto count = static_cast<std::size_t>(store.ingredient_count);
+  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
+    const std::optional<UnitCode> refused = NormaliseIngredient(entry, codes_);
+    const QuantityText column = quantities_.Format(entry.quantity);
+    if (refused) {
+      AppendInvalidUnitLine(refused->view(), progress_);
+      AppendIngredientLine(column.view(), entry.unit_code.view(),
+                           entry.text.view(), progress_);
+    }
+    AppendIngredientLine(column.view(), entry.unit_code.view(),
+                         entry.text.view(), output_);
+  }
+}
+
+void RecipeWriter::WriteRecipe(RecipeStore& store) {
+  output_.AppendLine(kBlockHeader);
+  output_.EndLine();
+  output_.Append(kTitleLabel);
+  output_.AppendLine(store.title.view());
+  WriteCategories(store, output_);
+  WriteServings(store, output_);
+  output_.EndLine();
+  WriteIngredients(store);
+  output_.EndLine();
+  WriteDirections(store, output_);
+  output_.AppendLine(kBlockEnd);
 }
 
 }  // namespace rcpcnv

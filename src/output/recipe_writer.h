@@ -10,13 +10,31 @@
 
 namespace rcpcnv {
 
-// Appends the block for the recipe in `store` to `output`, tidying the store
-// in place (categories, servings, ingredients, directions) and formatting
-// quantities through `quantities`; unit warnings go to `progress`.
-// REQUIRES: `codes` was filled by InitUnitCodes.
-void WriteRecipe(RecipeStore& store, const UnitCodeTable& codes,
-                 QuantityCache& quantities, BufferedWriter& output,
-                 BufferedWriter& progress);
+// Writes the recipes of one run. It owns the cache that the ingredient
+// quantities are formatted through, so one writer serves a whole run.
+class RecipeWriter {
+ public:
+  // `codes` must be filled by InitUnitCodes; it and both writers must
+  // outlive this writer.
+  RecipeWriter(const UnitCodeTable& codes, BufferedWriter& output,
+               BufferedWriter& progress)
+      : codes_(codes), output_(output), progress_(progress) {}
+  RecipeWriter(const RecipeWriter&) = delete;
+  RecipeWriter& operator=(const RecipeWriter&) = delete;
+
+  // Appends the block for the recipe in `store` to the output, tidying the
+  // store in place (categories, servings, ingredients, directions); unit
+  // warnings go to the progress stream.
+  void WriteRecipe(RecipeStore& store);
+
+ private:
+  void WriteIngredients(RecipeStore& store);
+
+  const UnitCodeTable& codes_;
+  QuantityFormatCache quantities_;
+  BufferedWriter& output_;
+  BufferedWriter& progress_;
+};
 
 }  // namespace rcpcnv
 

@@ -7,7 +7,6 @@
 
 #include "common/test_doubles.h"
 #include "output/unit_codes.h"
-#include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -28,7 +27,8 @@ class RecipeWriterTest : public testing::Test {
     StringSink progress_sink;
     BufferedWriter output(output_sink);
     BufferedWriter progress(progress_sink);
-    WriteRecipe(store_, codes_, quantities_, output, progress);
+    RecipeWriter writer(codes_, output, progress);
+    writer.WriteRecipe(store_);
     EXPECT_TRUE(output.Flush());
     EXPECT_TRUE(progress.Flush());
     progress_ = progress_sink.bytes();
@@ -43,7 +43,6 @@ class RecipeWriterTest : public testing::Test {
   }
 
   UnitCodeTable codes_;
-  QuantityCache quantities_;
   RecipeStore store_;
   std::string progress_;
 };

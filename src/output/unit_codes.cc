@@ -13,43 +13,44 @@ constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
     "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
 };
 
-// The position of a two-character code in UnitCodeTable::known.
-std::size_t KnownIndex(std::string_view code) {
+static_assert(kUnitRemapTable.size() <=
+              std::size_t{255} - UnitCodeTable::kFirstRemap);
+
+// The entry of a code of two or more characters in UnitCodeTable::kinds.
+std::size_t KindIndex(std::string_view code) {
   return static_cast<unsigned char>(code[0]) * std::size_t{256} +
          static_cast<unsigned char>(code[1]);
 }
 
-// Codes have at most two characters: comparing them in place costs less than
-// a call to memcmp for each row of the remap table.
-bool SameCode(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+// What `code` is; every entry of the table has two characters, so a
+// shorter code is unknown.
+std::uint8_t KindOf(const UnitCodeTable& table, std::string_view code) {
+  if (code.size() < UnitCode::kCapacity) return UnitCodeTable::kUnknownUnit;
+  return table.kinds[KindIndex(code)];
 }
 
 }  // namespace
 
 void InitUnitCodes(UnitCodeTable& table) {
-  table.known.reset();
-  for (std::size_t i = 0; i < table.codes.size(); ++i) {
-    table.codes[i].Assign(kUnitCodes[i]);
-    table.known.set(KnownIndex(table.codes[i].view()));
+  table.kinds.fill(UnitCodeTable::kUnknownUnit);
+  for (std::string_view code : kUnitCodes) {
+    table.kinds[KindIndex(code)] = UnitCodeTable::kAcceptedUnit;
+  }
+  for (std::size_t row = 0; row < kUnitRemapTable.size(); ++row) {
+    table.kinds[KindIndex(kUnitRemapTable[row].code)] =
+        static_cast<std::uint8_t>(UnitCodeTable::kFirstRemap + row);
   }
 }
 
-// Every accepted code has two characters, so a shorter one is none of them.
 bool IsKnownUnit(const UnitCodeTable& table, std::string_view code) {
-  if (code.size() < UnitCode::kCapacity) return false;
-  return table.known[KnownIndex(code)];
+  return KindOf(table, code) == UnitCodeTable::kAcceptedUnit;
 }
 
-const UnitRemap* FindUnitRemap(std::string_view code) {
-  for (const UnitRemap& row : kUnitRemapTable) {
-    if (SameCode(row.code, code)) return &row;
-  }
-  return nullptr;
+const UnitRemap* FindUnitRemap(const UnitCodeTable& table,
+                               std::string_view code) {
+  const std::uint8_t kind = KindOf(table, code);
+  if (kind < UnitCodeTable::kFirstRemap) return nullptr;
+  return &kUnitRemapTable[kind - UnitCodeTable::kFirstRemap];
 }
 
 }  // namespace rcpcnv

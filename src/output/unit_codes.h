@@ -6,7 +6,7 @@
 #define RCPCNV_OUTPUT_UNIT_CODES_H_
 
 #include <array>
-#include <bitset>
+#include <cstdint>
 #include <string_view>
 
 #include "recipe/recipe_store.h"
@@ -15,17 +15,20 @@ namespace rcpcnv {
 
 inline constexpr int kUnitCodeCount = 28;
 
-// The accepted codes, and the same codes as a set to look them up in: every
-// ingredient's code is looked up, and comparing it with all 28 codes in turn
-// took 3.1 instructions per input byte of a whole conversion, the set 0.2
-// (callgrind, 1 MB synthetic collection).
+// What every pair of two characters is as a unit code, looked up by the two
+// bytes: one entry per pair, first * 256 + second, holding kUnknownUnit, or
+// kAcceptedUnit for one of the 28 accepted codes, or kFirstRemap plus the
+// row of kUnitRemapTable that replaces it. Every ingredient's code is
+// looked up; searching the remap table row by row took 1.2 instructions per
+// input byte of a whole conversion (callgrind, 10 MB synthetic collection).
 struct UnitCodeTable {
-  std::array<UnitCode, kUnitCodeCount> codes;
-  // Bit first * 256 + second is set for each code of two characters.
-  std::bitset<256 * 256> known;
+  static constexpr std::uint8_t kUnknownUnit = 0;
+  static constexpr std::uint8_t kAcceptedUnit = 1;
+  static constexpr std::uint8_t kFirstRemap = 2;
+  std::array<std::uint8_t, 256 * 256> kinds;
 };
 
-// Fills `table` with the accepted codes, in the import format's order.
+// Fills `table` from the accepted codes and kUnitRemapTable.
 void InitUnitCodes(UnitCodeTable& table);
 
 // True when `code` (cut to its first two characters) equals one of the
@@ -59,8 +62,10 @@ inline constexpr auto kUnitRemapTable = std::to_array<UnitRemap>({
     {"sl", "ea", "Sl "},
 });
 
-// Returns the row of kUnitRemapTable for `code`, or nullptr when none.
-const UnitRemap* FindUnitRemap(std::string_view code);
+// Returns the row of kUnitRemapTable for `code` (cut to its first two
+// characters), or nullptr when none.
+const UnitRemap* FindUnitRemap(const UnitCodeTable& table,
+                               std::string_view code);
 
 }  // namespace rcpcnv
 

@@ -26,7 +26,7 @@ std::vector<std::string> QuantityTexts() {
 }
 
 TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
-  QuantityCache cache;
+  QuantityParseCache cache;
   const std::vector<std::string> texts = QuantityTexts();
   // Twice through, the second time mostly from the table.
   for (int pass = 0; pass < 2; ++pass) {
@@ -42,14 +42,14 @@ TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
 }
 
 TEST(QuantityCacheTest, EmptyViewWithoutDataIsRejected) {
-  QuantityCache cache;
+  QuantityParseCache cache;
   bool error = false;
   EXPECT_TRUE(cache.Parse(std::string_view(), &error).IsZero());
   EXPECT_TRUE(error);
 }
 
 TEST(QuantityCacheTest, FormatAnswersAsFormatQuantityDoes) {
-  QuantityCache cache;
+  QuantityFormatCache cache;
   std::vector<Quantity> quantities = {Quantity(), Quantity::FromInt(500001)};
   for (std::uint64_t n = 1; n < 3000; ++n) {
     quantities.push_back(Quantity::FromRatio(n, 48));

@@ -25,6 +25,12 @@ using UnitCode = BoundedText<2>;
 using UnitWord = BoundedText<15>;
 using IngredientText = BoundedText<28>;
 using DirectionLine = BoundedText<75>;
+// The servings field as the export gives it, cut to the import format's
+// four digits.
+using ServingsText = BoundedText<4>;
+
+// The servings a recipe gets when its count is missing or unusable.
+inline constexpr std::uint16_t kDefaultServings = 1;
 
 struct IngredientEntry {
   Quantity quantity;  // zero means no amount
@@ -40,7 +46,7 @@ struct RecipeStore {
   // Slots are taken from the first upwards; an empty slot holds no category.
   std::array<CategoryName, kCategorySlots> categories;
   std::uint16_t servings = 0;
-  BoundedText<4> servings_text;
+  ServingsText servings_text;
   int direction_count = 0;
   int ingredient_count = 0;
   // Entries 0 .. ingredient_count - 1 and 0 .. direction_count - 1 are in
