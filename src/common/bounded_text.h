@@ -43,6 +43,24 @@ class BoundedText {
     size_ += n;
   }
 
+  // Where the whole of `text`'s capacity fits, all M characters are copied,
+  // the unused ones too: a copy of a size known when compiling is a few
+  // moves in place of a call to memcpy.
+  template <std::size_t M>
+  void Append(const BoundedText<M>& text) {
+    if (M > N - size_) return Append(text.view());
+    std::memcpy(chars_.data() + size_, text.data(), M);
+    size_ += text.size();
+  }
+
+  // Does what Assign(text) does, but copies N characters whatever the size
+  // of `text`, for the same reason. REQUIRES: the N bytes from text.data()
+  // on are readable and are not this text's own.
+  void AssignFromPadded(std::string_view text) {
+    std::memcpy(chars_.data(), text.data(), N);
+    size_ = text.size() < N ? text.size() : N;
+  }
+
   void Clear() { size_ = 0; }
 
   // Drops the first `n` characters. REQUIRES: n <= size().
@@ -61,6 +79,9 @@ class BoundedText {
   bool empty() const { return size_ == 0; }
   bool full() const { return size_ == N; }
   std::string_view view() const { return {chars_.data(), size_}; }
+  // All N characters; those from size() on are left over from earlier
+  // texts or zero.
+  const char* data() const { return chars_.data(); }
 
   char& operator[](std::size_t i) {
     assert(i < size_);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/bounded_text.h"
 #include "common/byte_stream.h"
 
 namespace rcpcnv {
@@ -39,11 +40,25 @@ class BufferedWriter {
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
+  // A bounded text is copied whole, its unused characters too, so that the
+  // copy has a size known when compiling (see BoundedText::Append); they
+  // are overwritten by what comes next.
+  template <std::size_t N>
+  void Append(const BoundedText<N>& text) {
+    if (N > buffer_.size() - used_) return AppendOverflowing(text.view());
+    std::memcpy(buffer_.data() + used_, text.data(), N);
+    used_ += text.size();
+  }
   void Append(char c) { Append(std::string_view(&c, 1)); }
   // Appends `number` in decimal, without blanks or leading zeros.
   void AppendNumber(std::uint64_t number);
   void EndLine() { Append(kLineEnd); }
   void AppendLine(std::string_view text) {
+    Append(text);
+    EndLine();
+  }
+  template <std::size_t N>
+  void AppendLine(const BoundedText<N>& text) {
     Append(text);
     EndLine();
   }

@@ -70,7 +70,7 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     progress.AppendNumber(result.record_count);
     progress.Append('-');
     MapTitle(state.fields, lower_case_titles, state.store);
-    progress.AppendLine(state.store.title.view());
+    progress.AppendLine(state.store.title);
     state.mapper.MapRecordFields(state.fields, state.store);
     state.writer.WriteRecipe(state.store);
     EmptyStore(state);

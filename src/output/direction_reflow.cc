@@ -16,9 +16,10 @@ constexpr std::size_t kForcedBreak = 74;
 
 ReflowText JoinEntries(const DirectionLine& first,
                        const DirectionLine& second) {
-  ReflowText joined(first.view());
+  ReflowText joined;
+  joined.Append(first);
   joined.Append(' ');
-  joined.Append(second.view());
+  joined.Append(second);
   std::size_t blanks = 0;
   while (blanks < joined.size() && joined[blanks] == ' ') ++blanks;
   // Most joins begin with a letter, and moving the text by no characters

@@ -119,8 +119,8 @@ void AppendInvalidUnitLine(std::string_view refused_code,
   progress.EndLine();
 }
 
-void AppendIngredientLine(std::string_view quantity_column,
-                          std::string_view unit_code, std::string_view text,
+void AppendIngredientLine(const QuantityText& quantity_column,
+                          const UnitCode& unit_code, const IngredientText& text,
                           BufferedWriter& out) {
   out.Append(quantity_column);
   out.Append(' ');

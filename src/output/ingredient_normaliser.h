@@ -11,6 +11,7 @@
 
 #include "common/buffered_writer.h"
 #include "output/unit_codes.h"
+#include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -24,8 +25,8 @@ std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
 // Appends one ingredient line: `quantity_column` (the seven columns
 // FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
 // CR LF.
-void AppendIngredientLine(std::string_view quantity_column,
-                          std::string_view unit_code, std::string_view text,
+void AppendIngredientLine(const QuantityText& quantity_column,
+                          const UnitCode& unit_code, const IngredientText& text,
                           BufferedWriter& out);
 
 // Appends the first line of the warning for `refused_code`, the one the

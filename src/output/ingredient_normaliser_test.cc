@@ -97,8 +97,8 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
 
     const std::optional<UnitCode> refused = NormaliseIngredient(entry, codes);
     if (refused) AppendInvalidUnitLine(refused->view(), out);
-    AppendIngredientLine(FormatQuantity(entry.quantity).view(),
-                         entry.unit_code.view(), entry.text.view(), out);
+    AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
+                         entry.text, out);
 
     ASSERT_TRUE(out.Flush());
     std::string expected = std::string(c.line) + "\r\n";

@@ -36,10 +36,10 @@ void TidyCategory(CategoryName& slot) {
 void WriteCategories(RecipeStore& store, BufferedWriter& output) {
   for (CategoryName& slot : store.categories) TidyCategory(slot);
   output.Append(kCategoriesLabel);
-  output.Append(store.categories[0].view());
+  output.Append(store.categories[0]);
   for (std::size_t slot = 1; slot < store.categories.size(); ++slot) {
     output.Append(' ');
-    output.Append(store.categories[slot].view());
+    output.Append(store.categories[slot]);
   }
   output.EndLine();
 }
@@ -57,7 +57,7 @@ void WriteDirections(RecipeStore& store, BufferedWriter& output) {
   auto count = static_cast<std::size_t>(store.direction_count);
   for (const DirectionLine& line : std::span(store.directions).first(count)) {
     output.Append(kDirectionIndent);
-    output.AppendLine(line.view());
+    output.AppendLine(line);
   }
 }
 
@@ -75,11 +75,9 @@ void RecipeWriter::WriteIngredients(RecipeStore& store) {
     const QuantityText column = quantities_.Format(entry.quantity);
     if (refused) {
       AppendInvalidUnitLine(refused->view(), progress_);
-      AppendIngredientLine(column.view(), entry.unit_code.view(),
-                           entry.text.view(), progress_);
+      AppendIngredientLine(column, entry.unit_code, entry.text, progress_);
     }
-    AppendIngredientLine(column.view(), entry.unit_code.view(),
-                         entry.text.view(), output_);
+    AppendIngredientLine(column, entry.unit_code, entry.text, output_);
   }
 }
 
@@ -87,7 +85,7 @@ void RecipeWriter::WriteRecipe(RecipeStore& store) {
   output_.AppendLine(kBlockHeader);
   output_.EndLine();
   output_.Append(kTitleLabel);
-  output_.AppendLine(store.title.view());
+  output_.AppendLine(store.title);
   WriteCategories(store, output_);
   WriteServings(store, output_);
   output_.EndLine();
