@@ -1,6 +1,7 @@
 // make_collection: writes a synthetic MKC text export for benchmarks.
 //
 //   make_collection (--recipes N | --megabytes M) [--seed S] [--output FILE]
+//                   [--adversarial]
 //
 // Every record is one line of 50 quoted fields, ended by CR LF, laid out as
 // the recipe program exports them: the title in field 1, 0 to 3 categories in
@@ -11,6 +12,15 @@
 // numbers, fractions, mixed numbers written with "-" and with a blank,
 // decimals, no quantity at all, unit words it remaps or refuses, and texts
 // longer than the import format keeps.
+//
+// --adversarial makes every record a test of the converter's rules rather
+// than a real-looking recipe: fields longer than 50 characters, quotes and
+// commas inside fields and between them, text after a closing quote, lone
+// CRs, LF-only line ends, bytes above 127, NUL and byte 26, lines with more
+// or fewer than 50 fields or with bytes before their first quote, empty
+// lines, quantity texts too long to remember or unreadable, every unit
+// spelling the converter treats apart, servings far out of range and
+// directions without a blank; the last line has no line feed.
 //
 // The same arguments always give the same bytes: the generator draws from
 // its own pseudo-random sequence, not from the standard library's
@@ -272,6 +282,74 @@ std::array<std::string, kDirectionFields.size()> MakeDirections(
   return lines;
 }
 
+// Ingredient fields that each meet one rule of the converter head on.
+constexpr std::array<std::string_view, 40> kHardIngredients = {
+    "123456789012 c flour",
+    "1/0 c sugar",
+    "- c milk",
+    "// tsp salt",
+    "1- T oil",
+    "9999999/3 c water",
+    "1/2 tsp garlic powder",
+    "2 cl garlic",
+    "2 cloves",
+    "2 CLOVES",
+    "3 Cloves Garlic",
+    "1 Tb butter",
+    "1 tB butter",
+    "1 TB butter",
+    "1 T",
+    "1 t",
+    "1 CARROTS",
+    "2 carr",
+    "1 bay leaf",
+    "2 eg",
+    "1 x",
+    "1 me onion",
+    "1 sm potato",
+    "2 ja jam",
+    "1 cu rice",
+    "1 c.",
+    "1 ca soup",
+    "1 pc salt",
+    "1 pi salt",
+    "1 0z cheese",
+    "1 da pepper",
+    "1 pa yeast",
+    "2 sl bread",
+    "1 lg -eggs -beaten",
+    "1 box -a -b",
+    "0 c nothing",
+    "1",
+    "-",
+    "1 c ",
+    "500001 lb beef"};
+constexpr std::array<std::string_view, 10> kHardServings = {
+    "$FFFF", "-1", "99999", "+12", " $1F", "0x10", "$", "  7", "9999", "10000"};
+// Bytes that steer the reader or that it must pass through unchanged.
+constexpr std::string_view kHardBytes = "\",\r\x80\xff\xc3\xa9\x1a -/. aZ09";
+
+// A text of 0 to 80 bytes, mostly letters and blanks, with the bytes above
+// mixed in; a NUL now and then.
+std::string HardText(Random& random) {
+  std::string text;
+  int size = random.Below(81);
+  for (int i = 0; i < size; ++i) {
+    int kind = random.Below(100);
+    if (kind < 60) {
+      text += static_cast<char>('a' + random.Below(26));
+    } else if (kind < 75) {
+      text += ' ';
+    } else if (kind < 77) {
+      text += '\0';
+    } else {
+      text += kHardBytes[static_cast<std::size_t>(
+          random.Below(static_cast<int>(kHardBytes.size())))];
+    }
+  }
+  return text;
+}
+
 // The fields of one record, numbered from 1 as the export numbers them.
 class Record {
  public:
@@ -290,6 +368,28 @@ class Record {
       AppendField(fields_[i], line);
     }
     line += "\r\n";
+  }
+
+  // Appends the record as a line the export would never write: fields not
+  // cut, odd bytes between them, too many or too few, odd line ends.
+  void AppendHardLine(Random& random, bool first, std::string& line) const {
+    if (!first && random.Percent(3)) {
+      line += random.Percent(50) ? "\r\n" : "\n";  // an empty line
+    }
+    if (!first && random.Percent(5)) line += "junk, \x1a";
+    std::size_t count = fields_.size();
+    if (random.Percent(10))
+      count = 1 + static_cast<std::size_t>(random.Below(60));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& text = i < fields_.size() ? fields_[i] : fields_[0];
+      if (i > 0) line += random.Percent(3) ? ",," : ",";
+      line += '"';
+      line += text;
+      line += '"';
+      if (random.Percent(2)) line += " after";
+      if (random.Percent(1)) line += "\r";
+    }
+    line += random.Percent(20) ? "\n" : "\r\n";
   }
 
  private:
@@ -342,11 +442,32 @@ void MakeRecord(Random& random, Record& record) {
   MakeDirectionFields(random, record);
 }
 
+// Fills one recipe and then replaces a part of its fields with hard cases.
+void MakeHardRecord(Random& random, Record& record) {
+  MakeRecord(random, record);
+  for (int number = 1; number <= kFieldCount; ++number) {
+    std::string& field = record.Field(number);
+    if (number == kServingsField && random.Percent(30)) {
+      field = random.Pick(kHardServings);
+    } else if (number >= kFirstIngredientField &&
+               number < kFirstIngredientField + kIngredientFields &&
+               random.Percent(30)) {
+      field = random.Pick(kHardIngredients);
+    } else if (random.Percent(15)) {
+      field = HardText(random);
+    } else if (random.Percent(3)) {
+      field = std::string(50 + static_cast<std::size_t>(random.Below(20)),
+                          'w');  // no blank to break at
+    }
+  }
+}
+
 struct Options {
   std::uint64_t recipes = 0;
   std::uint64_t bytes = 0;
   std::uint64_t seed = 1;
   const char* output = nullptr;
+  bool adversarial = false;
 };
 
 bool ParseNumber(const char* text, std::uint64_t* value) {
@@ -356,8 +477,14 @@ bool ParseNumber(const char* text, std::uint64_t* value) {
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     std::string_view name = argv[i];
+    if (name == "--adversarial") {
+      options->adversarial = true;
+      --i;  // a flag without a value
+      continue;
+    }
+    if (i + 1 == argc) return false;
     const char* value = argv[i + 1];
     std::uint64_t number = 0;
     if (name == "--output") {
@@ -374,7 +501,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return argc % 2 == 1 && (options->recipes > 0) != (options->bytes > 0);
+  return (options->recipes > 0) != (options->bytes > 0);
 }
 
 }  // namespace
@@ -384,7 +511,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::fputs(
         "usage: make_collection (--recipes N | --megabytes M) [--seed S] "
-        "[--output FILE]\n",
+        "[--output FILE] [--adversarial]\n",
         stderr);
     return 2;
   }
@@ -400,11 +527,21 @@ int main(int argc, char** argv) {
   for (std::uint64_t recipe = 0;
        options.bytes > 0 ? written < options.bytes : recipe < options.recipes;
        ++recipe) {
-    MakeRecord(random, record);
     line.clear();
-    record.AppendLine(line);
+    if (options.adversarial) {
+      MakeHardRecord(random, record);
+      record.AppendHardLine(random, recipe == 0, line);
+    } else {
+      MakeRecord(random, record);
+      record.AppendLine(line);
+    }
     if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) break;
     written += line.size();
+  }
+  // A last record cut off inside a field, with no line feed.
+  constexpr std::string_view kCutOffRecord = "\"Cut Off Recipe\",\"\",\"Sou";
+  if (options.adversarial) {
+    std::fwrite(kCutOffRecord.data(), 1, kCutOffRecord.size(), out);
   }
   if (std::ferror(out) || std::fclose(out) != 0) {
     std::perror(options.output ? options.output : "standard output");
