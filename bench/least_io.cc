@@ -2,7 +2,8 @@
 //
 //   least_io INPUT OUTPUT OUTPUT_BYTES PROGRESS_BYTES
 //
-// Reads INPUT in the converter's own read size and, as the input goes by,
+// Reads INPUT in the converter's own read size (the file source's chunk:
+// the reader's blocks are cut from it in memory) and, as the input goes by,
 // writes OUTPUT_BYTES to OUTPUT and PROGRESS_BYTES to standard output in
 // the converter's own write size, in proportion to the input read so far.
 // The bytes written are the input's, copied once into each output buffer:
@@ -22,7 +23,7 @@
 #include <string_view>
 
 #include "common/buffered_writer.h"
-#include "input/record_reader.h"
+#include "common/file_io.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
   const auto input_total = static_cast<std::uint64_t>(input_bytes);
   static Output output(out, output_bytes);
   static Output progress(STDOUT_FILENO, progress_bytes);
-  std::array<char, rcpcnv::kBlockSize> block{};
+  static std::array<char, rcpcnv::FileSource::kChunkSize> block{};
   std::uint64_t read_so_far = 0;
   for (;;) {
     ssize_t n = ::read(in, block.data(), block.size());
