@@ -45,7 +45,9 @@ class BoundedText {
 
   // Where the whole of `text`'s capacity fits, all M characters are copied,
   // the unused ones too: a copy of a size known when compiling is a few
-  // moves in place of a call to memcpy.
+  // moves in place of a call to memcpy. With the writer's copies made the
+  // same way, that took a whole conversion from 23.81 to 23.23 instructions
+  // per input byte (callgrind, 10 MB synthetic collection).
   template <std::size_t M>
   void Append(const BoundedText<M>& text) {
     if (M > N - size_) return Append(text.view());

@@ -1,8 +1,11 @@
 #include "input/record_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
+
+#include "input/empty_fields.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,7 +106,13 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
       case '"':
         if (line.in_quotes && OpensNextField(p, end)) {
           p += 2;  // the comma and the opening quote: in quotes again
-          if (line.field_no < kFieldBeyondLast) ++line.field_no;
+          // The fields that follow empty are passed in one step.
+          const std::size_t empty = CountEmptyFields(p, end);
+          p += empty * sizeof kEmptyFieldBytes;
+          const auto fields_passed = static_cast<int>(
+              std::min<std::size_t>(empty + 1, kFieldBeyondLast));
+          line.field_no =
+              std::min(line.field_no + fields_passed, kFieldBeyondLast);
           break;
         }
         if (!line.in_quotes && line.field_no < kFieldBeyondLast) {
