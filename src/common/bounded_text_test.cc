@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "common/text_case.h"
@@ -68,6 +70,54 @@ TEST(TextCaseTest, CapitaliseAndUpperText) {
     EXPECT_EQ(UpperText(text).view(), c.upper);
     CapitaliseText(text);
     EXPECT_EQ(text.view(), c.capitalised);
+  }
+}
+
+// Eight characters at a time must give what one character at a time gives:
+// every byte value in every one of the eight places, beside bytes that are
+// themselves letters of both cases and bytes above 127.
+TEST(TextCaseTest, EightCharsAtATimeAgreeWithOneAtATime) {
+  const unsigned char kNeighbours[] = {'A', 'z', '@', '[', 0x80, 0xc1, '-', 0};
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t place = 0; place < 8; ++place) {
+      unsigned char bytes[8];
+      std::memcpy(bytes, kNeighbours, sizeof bytes);
+      bytes[place] = static_cast<unsigned char>(value);
+      SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
+      EightChars chars;
+      std::memcpy(&chars, bytes, sizeof chars);
+      const EightChars lowered = LowerEightChars(chars);
+      unsigned char result[8];
+      std::memcpy(result, &lowered, sizeof result);
+      bool holds_dash = false;
+      for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(result[i], static_cast<unsigned char>(
+                                 LowerChar(static_cast<char>(bytes[i]))));
+        holds_dash = holds_dash || bytes[i] == '-';
+      }
+      const char c = static_cast<char>(value);
+      const bool holds_value =
+          std::memchr(bytes, value, sizeof bytes) != nullptr;
+      EXPECT_EQ(HoldsChar(chars, c), holds_value);
+      EXPECT_EQ(HoldsChar(chars, '-'), holds_dash);
+    }
+  }
+}
+
+// Texts of every length up to a title's 60 characters, so that the last
+// characters fall into every place of a group of eight.
+TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
+  const std::string kLetters =
+      "QUICK Brown fox \xc9\xe9 JUMPS over THE lazy dog @[`{ 0123 ABCDEFGHIJKL";
+  for (std::size_t size = 0; size <= 60; ++size) {
+    SCOPED_TRACE(testing::Message() << size << " characters");
+    BoundedText<60> text(std::string_view(kLetters).substr(0, size));
+    std::string expected(text.view());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      expected[i] = i == 0 ? UpperChar(expected[i]) : LowerChar(expected[i]);
+    }
+    CapitaliseText(text);
+    EXPECT_EQ(text.view(), expected);
   }
 }
 

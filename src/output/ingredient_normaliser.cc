@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "common/text_case.h"
 
@@ -35,7 +36,24 @@ std::size_t CapitaliseFindingDash(IngredientText& text) {
   std::size_t dash = std::string_view::npos;
   if (size == 0) return dash;
   text[0] = UpperChar(text[0]);
-  for (std::size_t i = 1; i < size; ++i) {
+  // Eight characters at a time (see CapitaliseText); most texts have no
+  // dash, and the eight are looked at one by one only when they hold one.
+  std::size_t i = 1;
+  for (; i + sizeof(EightChars) <= size; i += sizeof(EightChars)) {
+    EightChars chars;
+    std::memcpy(&chars, &text[i], sizeof chars);
+    if (dash == std::string_view::npos && HoldsChar(chars, '-')) {
+      for (std::size_t j = i; j < i + sizeof chars; ++j) {
+        if (text[j] == '-' && text[j - 1] == ' ') {
+          dash = j - 1;
+          break;
+        }
+      }
+    }
+    chars = LowerEightChars(chars);
+    std::memcpy(&text[i], &chars, sizeof chars);
+  }
+  for (; i < size; ++i) {
     const char c = text[i];
     text[i] = LowerChar(c);
     if (c == '-' && text[i - 1] == ' ' && dash == std::string_view::npos) {

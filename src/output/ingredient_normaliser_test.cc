@@ -77,6 +77,15 @@ constexpr NormaliseCase kNormaliseCases[] = {
      " Invalid unit (.) changed to \"ea\"."},
     {1, "lb ", "onions -chopped", "      1 lb Onions;chopped", ""},
     {1, "lb ", "a -b -c", "      1 lb A;b -c", ""},
+    // The blank and the dash on either side of the eighth and ninth
+    // characters and at the very end, and a dash without a blank first.
+    {1, "lb ", "abcdefg -hij", "      1 lb Abcdefg;hij", ""},
+    {1, "lb ", "abcdefgh -ij", "      1 lb Abcdefgh;ij", ""},
+    {1, "lb ", "A-BCDEFGHIJ -KL", "      1 lb A-bcdefghij;kl", ""},
+    {1, "lb ", "ABCDEFGHIJKLMNOPQRSTUVWX -YZ",
+     "      1 lb Abcdefghijklmnopqrstuvwx;yz", ""},
+    {1, "lb ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ -",
+     "      1 lb Abcdefghijklmnopqrstuvwxyz;", ""},
     {2, "x ", "CHICKEN BREASTS, SKINLESS AN",
      "      2 x  Chicken breasts, skinless an", ""},
     {1, "med ", "CHICKEN BREASTS, SKINLESS AN",
