@@ -24,7 +24,7 @@ class BoundedText {
   // assigned a character at a time: a call to memmove for two characters
   // cost more than the copy. That took a whole conversion from 21.48 to
   // 21.17 instructions per input byte (callgrind, 10 MB synthetic
-  // collection); 8 and 32 gave 21.23 and 21.97.
+  // collection).
   static constexpr std::size_t kShortCapacity = 16;
 
   constexpr BoundedText() = default;
