@@ -80,9 +80,19 @@ bool OpensNextField(const char* p, const char* end) {
   return end - p >= 2 && p[0] == ',' && p[1] == '"';
 }
 
-void AppendToField(RecordFields& fields, int field_no, std::string_view text) {
-  if (field_no >= 1 && field_no <= kFieldCount) {
-    fields.Field(field_no).Append(text);
+// `text` lies in a block that ends at `block_end`. A field's first run, by
+// far the most common, is copied with the size of a whole field when the
+// block holds that many bytes from the run on (see
+// BoundedText::AssignFromPadded).
+void AppendToField(RecordFields& fields, int field_no, std::string_view text,
+                   const char* block_end) {
+  if (field_no < 1 || field_no > kFieldCount) return;
+  FieldText& field = fields.Field(field_no);
+  if (field.empty() &&
+      block_end - text.data() >= std::ptrdiff_t{FieldText::kCapacity}) {
+    field.AssignFromPadded(text);
+  } else {
+    field.Append(text);
   }
 }
 
@@ -104,12 +114,13 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
   const char* const block = block_.data();
   const char* p = block + block_pos_;
   const char* const end = block + block_fill_;
+  const char* const block_end = block + block_.size();
   while (p != end) {
     const char* run = p;
     p = line.in_quotes ? FindSteeringByte<true>(p, end)
                        : FindSteeringByte<false>(p, end);
     if (p != run) {
-      AppendToField(fields, line.field_no, std::string_view(run, p));
+      AppendToField(fields, line.field_no, std::string_view(run, p), block_end);
       if (p == end) break;
     }
     switch (*p++) {

@@ -75,7 +75,9 @@ class RecordReader {
   bool TakeFromBlock(RecordFields& fields, LineState& line);
 
   ByteSource& input_;
-  std::array<char, kBlockSize> block_;
+  // Zeroed at first, so that every byte of it is defined, also those
+  // beyond the bytes read.
+  std::array<char, kBlockSize> block_{};
   std::size_t block_pos_ = 0;
   std::size_t block_fill_ = 0;
   bool at_end_ = false;
