@@ -23,7 +23,7 @@ namespace rcpcnv {
 // 1024 slots each: on a 1 MB synthetic collection 512 cost 0.5 instructions
 // per input byte more in misses, and 4096 saved only 0.1 more, as the misses
 // left are quantities seen for the first time.
-inline constexpr int kQuantityCacheSlotBits = 10;
+inline constexpr int kQuantityCacheSlotBits = 12;
 inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
                                                    << kQuantityCacheSlotBits;
 
