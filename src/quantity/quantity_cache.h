@@ -20,9 +20,8 @@
 
 namespace rcpcnv {
 
-// 1024 slots each: on a 1 MB synthetic collection 512 cost 0.5 instructions
-// per input byte more in misses, and 4096 saved only 0.1 more, as the misses
-// left are quantities seen for the first time.
+// 4096 slots each: on a 10 MB synthetic collection 1024 cost 0.54
+// instructions per input byte more in misses, for 250 KiB less memory.
 inline constexpr int kQuantityCacheSlotBits = 12;
 inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
                                                    << kQuantityCacheSlotBits;
