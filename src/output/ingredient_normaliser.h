@@ -24,7 +24,8 @@ std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
 
 // Appends one ingredient line: `quantity_column` (the seven columns
 // FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
-// CR LF.
+// CR LF. REQUIRES: unit_code has both characters, as every code that
+// NormaliseIngredient leaves has.
 void AppendIngredientLine(const QuantityText& quantity_column,
                           const UnitCode& unit_code, const IngredientText& text,
                           BufferedWriter& out);
