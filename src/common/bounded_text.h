@@ -13,6 +13,32 @@
 
 namespace rcpcnv {
 
+// Copies N bytes, a number known when compiling, in pieces of 16 bytes (the
+// last one overlapping the one before where N is no multiple of 16), which
+// the compiler makes single moves. A single copy of N bytes it could make a
+// repeated string instruction instead, which costs a start-up for every copy
+// and counts once per repeat: in the hardened build (position-independent)
+// the pieces took a whole conversion from 19.33 to 17.98 instructions per input
+// byte (callgrind, 10 MB synthetic collection). REQUIRES: the two ranges do
+// not overlap.
+template <std::size_t N>
+void CopyInPieces(char* to, const char* from) {
+  constexpr std::size_t kPiece = 16;
+  if constexpr (N < kPiece) {
+    std::memcpy(to, from, N);
+  } else {
+    char piece[kPiece];
+    for (std::size_t at = 0; at + kPiece <= N; at += kPiece) {
+      std::memcpy(piece, from + at, kPiece);
+      std::memcpy(to + at, piece, kPiece);
+    }
+    if constexpr (N % kPiece != 0) {
+      std::memcpy(piece, from + N - kPiece, kPiece);
+      std::memcpy(to + N - kPiece, piece, kPiece);
+    }
+  }
+}
+
 // A text of 0 to N single-byte characters held in place. Assigning a longer
 // text keeps its first N characters; appending to a full text drops what does
 // not fit. Positions are counted from 0.
@@ -26,8 +52,6 @@ class BoundedText {
   // 21.17 instructions per input byte (callgrind, 10 MB synthetic
   // collection).
   static constexpr std::size_t kShortCapacity = 16;
-  // The size of the pieces AssignFromPadded copies in.
-  static constexpr std::size_t kPiece = 16;
 
   constexpr BoundedText() = default;
   explicit BoundedText(std::string_view text) { Assign(text); }
@@ -64,27 +88,17 @@ class BoundedText {
   template <std::size_t M>
   void Append(const BoundedText<M>& text) {
     if (M > N - size_) return Append(text.view());
-    std::memcpy(chars_.data() + size_, text.data(), M);
+    CopyInPieces<M>(chars_.data() + size_, text.data());
     size_ += text.size();
   }
 
   // Does what Assign(text) does, but copies N characters whatever the size
-  // of `text`, for the same reason, in pieces of kPiece bytes that the
-  // compiler makes single moves. The record reader's fields copied so took a
-  // whole conversion from 19.20 to 18.71 instructions per input byte
+  // of `text`, for the same reason. The record reader's fields copied so
+  // took a whole conversion from 19.20 to 18.71 instructions per input byte
   // (callgrind, 10 MB synthetic collection). REQUIRES: the N bytes from
   // text.data() on are readable and are not this text's own.
   void AssignFromPadded(std::string_view text) {
-    static_assert(N >= kPiece);
-    char piece[kPiece];
-    for (std::size_t at = 0; at + kPiece <= N; at += kPiece) {
-      std::memcpy(piece, text.data() + at, kPiece);
-      std::memcpy(chars_.data() + at, piece, kPiece);
-    }
-    if constexpr (N % kPiece != 0) {
-      std::memcpy(piece, text.data() + N - kPiece, kPiece);
-      std::memcpy(chars_.data() + N - kPiece, piece, kPiece);
-    }
+    CopyInPieces<N>(chars_.data(), text.data());
     size_ = text.size() < N ? text.size() : N;
   }
 

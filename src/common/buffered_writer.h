@@ -46,7 +46,7 @@ class BufferedWriter {
   template <std::size_t N>
   void Append(const BoundedText<N>& text) {
     if (N > buffer_.size() - used_) return AppendOverflowing(text.view());
-    std::memcpy(buffer_.data() + used_, text.data(), N);
+    CopyInPieces<N>(buffer_.data() + used_, text.data());
     used_ += text.size();
   }
   void Append(char c) { Append(std::string_view(&c, 1)); }
