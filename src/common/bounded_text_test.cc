@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,6 +35,34 @@ TEST(BoundedTextTest, AssignFromItsOwnViewShiftsInPlace) {
   EXPECT_EQ(text.view(), "salt");
   text.Truncate(2);
   EXPECT_EQ(text.view(), "sa");
+}
+
+// Short texts are copied in overlapping pieces whose sizes depend on the
+// length: every length, from a text of its own and from a later part of
+// the same text, for each size of piece.
+template <std::size_t N>
+void ExpectEveryLengthAssigns() {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t n = 0; n <= N + 1; ++n) {
+    BoundedText<N> text;
+    text.Assign(std::string_view(source).substr(0, n));
+    EXPECT_EQ(text.view(), source.substr(0, std::min(n, N))) << N << " " << n;
+    for (std::size_t drop = 0; drop <= text.size(); ++drop) {
+      BoundedText<N> shifted = text;
+      shifted.RemovePrefix(drop);
+      EXPECT_EQ(shifted.view(), source.substr(drop, text.size() - drop))
+          << N << " " << n << " " << drop;
+    }
+  }
+}
+
+TEST(BoundedTextTest, ShortTextsAssignEveryLength) {
+  ExpectEveryLengthAssigns<1>();
+  ExpectEveryLengthAssigns<2>();
+  ExpectEveryLengthAssigns<7>();
+  ExpectEveryLengthAssigns<15>();
+  ExpectEveryLengthAssigns<28>();
+  ExpectEveryLengthAssigns<32>();
 }
 
 TEST(BoundedTextTest, EmptyViewWithoutDataAssignsAndAppendsNothing) {
