@@ -63,6 +63,17 @@ class BufferedWriter {
     EndLine();
   }
 
+  // For a caller that puts a line together in place: where the buffer has
+  // room for `n` more bytes, returns where they go, and the caller then
+  // calls Advance with the number it wrote; otherwise returns nullptr, and
+  // the caller appends the line piece by piece instead.
+  char* RoomFor(std::size_t n) {
+    return n <= buffer_.size() - used_ ? buffer_.data() + used_ : nullptr;
+  }
+  // REQUIRES: the last RoomFor gave room for at least `n` bytes, and they
+  // were written there.
+  void Advance(std::size_t n) { used_ += n; }
+
   // Hands everything buffered to the sink. Returns ok().
   [[nodiscard]] bool Flush();
 

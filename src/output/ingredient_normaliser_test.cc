@@ -120,5 +120,27 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
   }
 }
 
+// The line is put together in the buffer where it fits whole, and appended
+// piece by piece where the buffer is nearly full: both give the same bytes,
+// wherever the buffer ends.
+TEST(AppendIngredientLineTest, SameBytesWhereverTheBufferEnds) {
+  const QuantityText quantity("1-1/2  ");
+  const UnitCode code("ts");
+  const IngredientText text("Chopped fresh flat parsley l");
+  const std::string line = "1-1/2   ts Chopped fresh flat parsley l\r\n";
+  const std::string filler(BufferedWriter::kBufferSize - line.size() - 8, '.');
+  for (std::size_t extra = 0; extra <= line.size() + 16; ++extra) {
+    SCOPED_TRACE(extra);
+    StringSink sink;
+    BufferedWriter out(sink);
+    out.Append(filler);
+    out.Append(std::string(extra, '-'));
+    AppendIngredientLine(quantity, code, text, out);
+    out.Append("|");
+    ASSERT_TRUE(out.Flush());
+    EXPECT_EQ(sink.bytes(), filler + std::string(extra, '-') + line + "|");
+  }
+}
+
 }  // namespace
 }  // namespace rcpcnv
