@@ -65,6 +65,28 @@ TEST(BoundedTextTest, ShortTextsAssignEveryLength) {
   ExpectEveryLengthAssigns<32>();
 }
 
+// Every length of text and of what is put in front of it, the short texts'
+// copies and the longer texts' alike; what passes the capacity is lost at
+// the end.
+template <std::size_t N>
+void ExpectEveryPrependKeepsTheFront() {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn";
+  const std::string front = "ABCDEFGHIJKLMNOPQRSTUVWXYZ-=+*";
+  for (std::size_t size = 0; size <= N; ++size) {
+    for (std::size_t n = 0; n <= front.size(); ++n) {
+      BoundedText<N> joined(std::string_view(text).substr(0, size));
+      joined.Prepend(std::string_view(front).substr(0, n));
+      const std::string expected = front.substr(0, n) + text.substr(0, size);
+      EXPECT_EQ(joined.view(), expected.substr(0, N)) << size << " " << n;
+    }
+  }
+}
+
+TEST(BoundedTextTest, PrependEveryLength) {
+  ExpectEveryPrependKeepsTheFront<28>();
+  ExpectEveryPrependKeepsTheFront<40>();
+}
+
 TEST(BoundedTextTest, EmptyViewWithoutDataAssignsAndAppendsNothing) {
   BoundedText<4> text("ab");
   text.Append(std::string_view());

@@ -21,13 +21,6 @@ constexpr std::string_view kTablespoonCode = "T ";
 constexpr std::array<std::string_view, 4> kTablespoonSpellings = {"Tb", "tb",
                                                                   "TB", "T "};
 
-// Puts `word` in front of `text`; what no longer fits is lost at the end.
-void PutInFront(std::string_view word, IngredientText& text) {
-  IngredientText joined(word);
-  joined.Append(text.view());
-  text = joined;
-}
-
 // Capitalises `text` as CapitaliseText does, and returns the position of
 // its first " -" (npos for none), which the case of letters cannot move. One
 // pass over the text instead of a second one that searched it took a whole
@@ -118,11 +111,11 @@ void MoveCloves(IngredientEntry& entry) {
   std::string_view text = entry.text.view();
   if (text.find("garlic") != std::string_view::npos ||
       text.find("Garlic") != std::string_view::npos) {
-    PutInFront("cl ", entry.text);
+    entry.text.Prepend("cl ");
     entry.unit_code.Assign(kEachCode);
   } else if (UpperText(entry.unit_word) == "CLOVES") {
     entry.unit_code.Assign(kEachCode);
-    PutInFront("Cloves ", entry.text);
+    entry.text.Prepend("Cloves ");
   }
 }
 
@@ -135,7 +128,7 @@ void MoveCarrots(IngredientEntry& entry) {
   BoundedText<4> start(entry.unit_word.view());
   if (UpperText(start) != "CARR") return;
   entry.unit_code.Assign(kEachCode);
-  PutInFront(entry.unit_word.view(), entry.text);
+  entry.text.Prepend(entry.unit_word.view());
   CapitaliseText(entry.text);
 }
 
@@ -151,10 +144,10 @@ std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
   if (IsKnownUnit(codes, entry.unit_code.view())) return std::nullopt;
   if (const UnitRemap* remap = FindUnitRemap(codes, entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
-    PutInFront(remap->prefix, entry.text);
+    entry.text.Prepend(remap->prefix);
     return std::nullopt;
   }
-  PutInFront(entry.unit_word.view(), entry.text);
+  entry.text.Prepend(entry.unit_word.view());
   CapitaliseText(entry.text);
   std::optional<UnitCode> refused;
   if (WarnsOfInvalidUnit(entry)) refused = entry.unit_code;
