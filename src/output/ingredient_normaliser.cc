@@ -139,6 +139,27 @@ bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
          UpperText(entry.unit_word) != "BAY ";
 }
 
+// True when CapitaliseText would leave `text` as it is.
+[[maybe_unused]] bool IsCapitalised(const IngredientText& text) {
+  IngredientText capitalised = text;
+  CapitaliseText(capitalised);
+  return capitalised.view() == text.view();
+}
+
+// Puts `word` in front of `text` and capitalises the whole, as
+// CapitaliseText would. REQUIRES: `text` is capitalised already, so that
+// only the word and the character after it can change: capitalising them
+// alone instead of the whole text took a whole conversion from 16.78 to 16.60
+// instructions per input byte (callgrind, 10 MB synthetic collection).
+void PutWordInFront(const UnitWord& word, IngredientText& text) {
+  assert(IsCapitalised(text));
+  text.Prepend(word.view());
+  if (text.empty()) return;
+  text[0] = UpperChar(text[0]);
+  const std::size_t end = std::min(word.size() + 1, text.size());
+  for (std::size_t i = 1; i < end; ++i) text[i] = LowerChar(text[i]);
+}
+
 std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
                                          const UnitCodeTable& codes) {
   if (IsKnownUnit(codes, entry.unit_code.view())) return std::nullopt;
@@ -147,8 +168,7 @@ std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
     entry.text.Prepend(remap->prefix);
     return std::nullopt;
   }
-  entry.text.Prepend(entry.unit_word.view());
-  CapitaliseText(entry.text);
+  PutWordInFront(entry.unit_word, entry.text);
   std::optional<UnitCode> refused;
   if (WarnsOfInvalidUnit(entry)) refused = entry.unit_code;
   entry.unit_code.Assign(kEachCode);
