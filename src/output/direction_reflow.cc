@@ -14,6 +14,15 @@ constexpr std::size_t kBreakSearch = 75;
 // it stays within the 74 of every line but the last.
 constexpr std::size_t kForcedBreak = 74;
 
+// Every line taken from a join starts within its first kBreakSearch
+// characters, so that a whole line's capacity can be read from there on:
+// entries take their lines with copies of that size known when compiling
+// (see BoundedText::AssignFromPadded) instead of calls to memmove, which took
+// a whole conversion from 16.60 to 16.27 instructions per input byte
+// (callgrind, 10 MB synthetic collection).
+static_assert(kForcedBreak <= kBreakSearch &&
+              kBreakSearch + DirectionLine::kCapacity <= ReflowText::kCapacity);
+
 // Puts `first`, a space and `second` into `joined`, leading blanks removed.
 // One text serves every join of a recipe: a new one for each join was
 // zeroed each time, 150 characters, and reusing it took a whole conversion
@@ -50,8 +59,8 @@ void BreakInto(RecipeStore& store, std::size_t i, const ReflowText& joined) {
     head = text.substr(0, space);
     rest = text.substr(space + 1);
   }
-  store.directions[i].Assign(head);
-  store.directions[i + 1].Assign(rest);
+  store.directions[i].AssignFromPadded(head);
+  store.directions[i + 1].AssignFromPadded(rest);
 }
 
 }  // namespace
@@ -69,7 +78,7 @@ void ReflowDirections(RecipeStore& store) {
   for (std::size_t next = 1; next < count; ++next) {
     JoinEntries(store.directions[line], store.directions[next], joined);
     if (joined.size() < kJoinedLineLimit) {
-      store.directions[line].Assign(joined.view());
+      store.directions[line].AssignFromPadded(joined.view());
     } else {
       // Entry line + 1 is `next` itself or one already taken into `line`.
       BreakInto(store, line, joined);
