@@ -97,6 +97,22 @@ class BoundedText {
     }
   }
 
+  // Does what Assign(text.view()) does; where all M characters of `text`
+  // fit and it is no short text, they are all copied, the unused ones too,
+  // for the reason given at Append(const BoundedText<M>&). Direction fields
+  // copied so into the store took a whole conversion from 16.27 to 16.12
+  // instructions per input byte (callgrind, 10 MB synthetic collection).
+  // REQUIRES: `text` is not this text.
+  template <std::size_t M>
+  void Assign(const BoundedText<M>& text) {
+    if constexpr (M > kShortCapacity && M <= N) {
+      CopyInPieces<M>(chars_.data(), text.data());
+      size_ = text.size();
+    } else {
+      Assign(text.view());
+    }
+  }
+
   // Puts `text` in front; what no longer fits is lost at the end. Short
   // texts move with CopyShort, as in Assign: putting unit words and their
   // replacements in front of ingredient texts so, instead of joining them in

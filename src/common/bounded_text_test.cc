@@ -87,6 +87,27 @@ TEST(BoundedTextTest, PrependEveryLength) {
   ExpectEveryPrependKeepsTheFront<40>();
 }
 
+// A bounded text is assigned as its view is, whether it is copied whole
+// (it fits), cut (it does not) or copied as a short text.
+template <std::size_t N, std::size_t M>
+void ExpectAssignAsItsView() {
+  const std::string source =
+      "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn";
+  for (std::size_t n = 0; n <= M; ++n) {
+    BoundedText<M> from(std::string_view(source).substr(0, n));
+    BoundedText<N> text("stale characters left over from before");
+    text.Assign(from);
+    EXPECT_EQ(text.view(), source.substr(0, std::min(n, N))) << N << " " << n;
+  }
+}
+
+TEST(BoundedTextTest, AssignBoundedTextAsItsView) {
+  ExpectAssignAsItsView<75, 50>();
+  ExpectAssignAsItsView<40, 50>();
+  ExpectAssignAsItsView<11, 50>();
+  ExpectAssignAsItsView<50, 11>();
+}
+
 TEST(BoundedTextTest, EmptyViewWithoutDataAssignsAndAppendsNothing) {
   BoundedText<4> text("ab");
   text.Append(std::string_view());

@@ -51,7 +51,7 @@ void AddDirectionFields(const RecordFields& fields, int first, int last,
                         RecipeStore& store) {
   for (int number = first; number <= last; ++number) {
     const FieldText& field = fields.Field(number);
-    if (!field.empty()) AddDirection(store, field.view());
+    if (!field.empty()) AddDirection(store, field);
   }
 }
 
@@ -120,7 +120,7 @@ void MapIngredientFields(const RecordFields& fields,
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store) {
-  store.title.Assign(fields.Field(kTitleField).view());
+  store.title.Assign(fields.Field(kTitleField));
   if (lower_case_titles) CapitaliseText(store.title);
 }
 

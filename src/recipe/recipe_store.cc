@@ -10,6 +10,14 @@ bool StoreFull(const RecipeStore& store) {
   return store.ingredient_count + store.direction_count >= kStoreCapacity;
 }
 
+// `text` is a view or a bounded text; DirectionLine::Assign takes either.
+template <typename Text>
+void AppendDirection(RecipeStore& store, const Text& text) {
+  if (StoreFull(store)) return;
+  store.directions[static_cast<std::size_t>(store.direction_count++)].Assign(
+      text);
+}
+
 }  // namespace
 
 void ClearCategories(RecipeStore& store) {
@@ -50,9 +58,11 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
 }
 
 void AddDirection(RecipeStore& store, std::string_view text) {
-  if (StoreFull(store)) return;
-  store.directions[static_cast<std::size_t>(store.direction_count++)].Assign(
-      text);
+  AppendDirection(store, text);
+}
+
+void AddDirection(RecipeStore& store, const FieldText& text) {
+  AppendDirection(store, text);
 }
 
 }  // namespace rcpcnv

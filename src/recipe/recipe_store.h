@@ -12,6 +12,7 @@
 
 #include "common/bounded_text.h"
 #include "common/real40.h"
+#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 
@@ -71,6 +72,8 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
 // Appends a direction line, cut to 75 characters, or drops it when the store
 // is full (see AddIngredient).
 void AddDirection(RecipeStore& store, std::string_view text);
+// The same for a field of the record buffer, which is copied whole.
+void AddDirection(RecipeStore& store, const FieldText& text);
 
 }  // namespace rcpcnv
 
