@@ -207,8 +207,8 @@ void AppendIngredientLine(const QuantityText& quantity_column,
   // Where the longest line fits, the line is put together in the buffer
   // itself, its texts copied whole with sizes known when compiling, for one
   // check of the room left instead of one per piece: that took a whole
-  // conversion from 17.24 to 16.99 instructions per input byte (callgrind, 10
-  // MB synthetic collection).
+  // conversion from 17.24 to 16.99 instructions per input byte (callgrind,
+  // 10 MB synthetic collection).
   constexpr std::size_t kLongestLine =
       QuantityText::kCapacity + sizeof code_column + IngredientText::kCapacity +
       kLineEnd.size();
