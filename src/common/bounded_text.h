@@ -99,10 +99,8 @@ class BoundedText {
 
   // Does what Assign(text.view()) does; where all M characters of `text`
   // fit and it is no short text, they are all copied, the unused ones too,
-  // for the reason given at Append(const BoundedText<M>&). Direction fields
-  // copied so into the store took a whole conversion from 16.27 to 16.12
-  // instructions per input byte (callgrind, 10 MB synthetic collection).
-  // REQUIRES: `text` is not this text.
+  // for the reason given at Append(const BoundedText<M>&). REQUIRES: `text`
+  // is not this text.
   template <std::size_t M>
   void Assign(const BoundedText<M>& text) {
     if constexpr (M > kShortCapacity && M <= N) {
@@ -155,14 +153,16 @@ class BoundedText {
     size_ += text.size();
   }
 
-  // Does what Assign(text) does, but copies N characters whatever the size
+  // Does what Assign(text) does, but copies M characters whatever the size
   // of `text`, for the same reason. The record reader's fields copied so
   // took a whole conversion from 19.20 to 18.71 instructions per input byte
-  // (callgrind, 10 MB synthetic collection). REQUIRES: the N bytes from
-  // text.data() on are readable and are not this text's own.
+  // (callgrind, 10 MB synthetic collection). REQUIRES: M <= N, and the M
+  // bytes from text.data() on are readable and are not this text's own.
+  template <std::size_t M = N>
   void AssignFromPadded(std::string_view text) {
-    CopyInPieces<N>(chars_.data(), text.data());
-    size_ = text.size() < N ? text.size() : N;
+    static_assert(M <= N);
+    CopyInPieces<M>(chars_.data(), text.data());
+    size_ = text.size() < M ? text.size() : M;
   }
 
   void Clear() { size_ = 0; }

@@ -36,10 +36,10 @@ constexpr char kHexadecimalMark = '$';
 void MapCategories(const RecordFields& fields, RecipeStore& store) {
   std::size_t cat_count = 0;
   for (int number : kCategoryFields) {
-    const FieldText& field = fields.Field(number);
+    const std::string_view field = fields.Field(number);
     if (field.empty() || field == kNoCategory) continue;
     CategoryName& slot = store.categories[cat_count++];
-    slot.Assign(field.view());
+    slot.Assign(field);
     // Only the first word is a category; a field that begins with a blank
     // still takes its slot, which then stays empty.
     const std::size_t blank = slot.view().find(' ');
@@ -50,8 +50,8 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
 void AddDirectionFields(const RecordFields& fields, int first, int last,
                         RecipeStore& store) {
   for (int number = first; number <= last; ++number) {
-    const FieldText& field = fields.Field(number);
-    if (!field.empty()) AddDirection(store, field);
+    const std::string_view field = fields.Field(number);
+    if (!field.empty()) AddDirectionField(store, field);
   }
 }
 
@@ -95,7 +95,7 @@ bool ReadWholeNumber(std::string_view text, int* value) {
 
 void MapServings(const RecordFields& fields, RecipeStore& store) {
   ServingsText& text = store.servings_text;
-  text.Assign(fields.Field(kServingsField).view());
+  text.Assign(fields.Field(kServingsField));
   while (text.size() > 1 && text[0] == ' ') text.RemovePrefix(1);
   int value = 0;
   // A count below zero has no meaning, and the count is unsigned: it is
@@ -111,8 +111,8 @@ void MapIngredientFields(const RecordFields& fields,
                          QuantityParseCache& quantities, RecipeStore& store) {
   for (int number = kFirstIngredientField; number <= kLastIngredientField;
        ++number) {
-    const FieldText& field = fields.Field(number);
-    if (!field.empty()) MapIngredientField(field.view(), quantities, store);
+    const std::string_view field = fields.Field(number);
+    if (!field.empty()) MapIngredientField(field, quantities, store);
   }
 }
 
@@ -120,7 +120,8 @@ void MapIngredientFields(const RecordFields& fields,
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store) {
-  store.title.Assign(fields.Field(kTitleField));
+  // The field is copied whole, as direction fields are (see RecordFields).
+  store.title.AssignFromPadded<FieldText::kCapacity>(fields.Field(kTitleField));
   if (lower_case_titles) CapitaliseText(store.title);
 }
 

@@ -18,7 +18,7 @@ namespace {
 class FieldMappingTest : public ::testing::Test {
  protected:
   void SetField(int number, std::string_view text) {
-    fields_.Field(number).Assign(text);
+    fields_.Assign(number, text);
   }
 
   std::vector<std::string_view> Directions() const {

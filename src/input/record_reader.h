@@ -57,7 +57,8 @@ class RecordReader {
   bool InputExhausted() const { return block_pos_ == block_fill_ && at_end_; }
 
   // Empties `fields` and fills them with the next record, taking bytes up to
-  // and including the next LF. A record cut off by the end of the input is
+  // and including the next LF. The fields may view the reader's block: they
+  // stay valid until the next call. A record cut off by the end of the input is
   // returned as kRecord when it opened a field; otherwise the trailing bytes
   // (an end-of-file mark, blanks, CRs) give kNoRecord.
   ReadOutcome ReadRecord(RecordFields& fields);
@@ -76,8 +77,10 @@ class RecordReader {
 
   ByteSource& input_;
   // Zeroed at first, so that every byte of it is defined, also those
-  // beyond the bytes read.
-  std::array<char, kBlockSize> block_{};
+  // beyond the bytes read; the bytes after the first kBlockSize are never
+  // read into, so that a field viewed anywhere in the block can be copied
+  // whole (see RecordFields).
+  std::array<char, kBlockSize + FieldText::kCapacity> block_{};
   std::size_t block_pos_ = 0;
   std::size_t block_fill_ = 0;
   bool at_end_ = false;

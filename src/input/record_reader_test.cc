@@ -17,7 +17,7 @@ FieldList NonEmptyFields(const RecordFields& fields) {
   FieldList list;
   for (int n = 1; n <= kFieldCount; ++n) {
     if (!fields.Field(n).empty()) {
-      list.emplace_back(n, std::string(fields.Field(n).view()));
+      list.emplace_back(n, std::string(fields.Field(n)));
     }
   }
   return list;
@@ -120,6 +120,30 @@ TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
   for (std::size_t chunk : {1u, 7u, 2047u, 2048u}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(ReadAll(input, chunk), whole);
+  }
+}
+
+// Fields are read as views of the block until the block is read anew; the
+// fields of a line that goes on in the next block must keep their text.
+TEST(RecordReaderTest, ALineCutByTheBlockEndKeepsEveryField) {
+  // Empty fields, a blank after a closing quote (it belongs to the field
+  // closed), a field cut to its capacity, text after a closing quote and a
+  // CR: the block may end at any of them.
+  const std::string line = "\"Soup\",\"\",\"\", \" Stew\",\"" +
+                           std::string(60, 'x') + "\",\"ab\"cd,\"a\"\r\n";
+  const FieldList expected = {{1, "Soup"},  {3, " "},
+                              {4, " Stew"}, {5, std::string(50, 'x')},
+                              {6, "abcd"},  {7, "a"}};
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "block ends " << at << " bytes in");
+    // The first line fills the first block up to `at` bytes into the second.
+    const std::string first =
+        "\"" + std::string(kBlockSize - at - 3, 'p') + "\"\n";
+    const std::vector<FieldList> records =
+        ReadAll(first + line + "\"next\"\n", kBlockSize);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1], expected);
+    EXPECT_EQ(records[2], (FieldList{{1, "next"}}));
   }
 }
 

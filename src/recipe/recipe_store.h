@@ -73,7 +73,9 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
 // is full (see AddIngredient).
 void AddDirection(RecipeStore& store, std::string_view text);
 // The same for a field of the record buffer, which is copied whole.
-void AddDirection(RecipeStore& store, const FieldText& text);
+// REQUIRES: FieldText::kCapacity bytes are readable from text.data() on (as
+// they are from every field of a RecordFields).
+void AddDirectionField(RecipeStore& store, std::string_view text);
 
 }  // namespace rcpcnv
 

@@ -61,9 +61,9 @@ TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
 
 TEST(RecordFieldsTest, FieldsAreNumberedFromOneAndClearedTogether) {
   RecordFields fields;
-  fields.Field(1).Assign("Soup");
-  fields.Field(50).Assign("last");
-  EXPECT_EQ(fields.Field(1).view(), "Soup");
+  fields.Assign(1, "Soup");
+  fields.Assign(50, "last");
+  EXPECT_EQ(fields.Field(1), "Soup");
   ClearFields(fields);
   for (int n = 1; n <= kFieldCount; ++n) EXPECT_TRUE(fields.Field(n).empty());
 }

@@ -1,16 +1,63 @@
 #include "recipe/record_fields.h"
 
-namespace rcpcnv {
+#include <algorithm>
+#include <functional>
 
-// Every record empties all fields twice, when the store is emptied and when
-// the next record is read, so the loop is unrolled: that took a whole
-// conversion from 21.17 to 20.49 instructions per input byte (callgrind, 10 MB
-// synthetic collection).
-void ClearFields(RecordFields& fields) {
-#pragma GCC unroll 50
-  for (int number = 1; number <= kFieldCount; ++number) {
-    fields.Field(number).Clear();
+namespace rcpcnv {
+namespace {
+
+// What a field views before it is first set: no bytes, with as many zeros
+// behind them as a field may be copied with.
+constexpr std::array<char, FieldText::kCapacity> kNoText{};
+
+}  // namespace
+
+RecordFields::RecordFields() {
+  data_.fill(kNoText.data());
+  sizes_.fill(0);
+}
+
+void RecordFields::Assign(int number, std::string_view text) {
+  const std::size_t i = Index(number);
+  FieldText& owned = owned_[i];
+  owned.Assign(text);
+  data_[i] = owned.data();
+  sizes_[i] = static_cast<std::uint8_t>(owned.size());
+}
+
+FieldText& RecordFields::Own(std::size_t i) {
+  FieldText& owned = owned_[i];
+  if (data_[i] != owned.data()) {
+    owned.AssignFromPadded({data_[i], sizes_[i]});
+    data_[i] = owned.data();
+  } else {
+    // Emptying the fields left the text's own size as it was.
+    owned.Truncate(sizes_[i]);
+  }
+  return owned;
+}
+
+void RecordFields::Append(int number, std::string_view text) {
+  const std::size_t i = Index(number);
+  FieldText& owned = Own(i);
+  owned.Append(text);
+  sizes_[i] = static_cast<std::uint8_t>(owned.size());
+}
+
+void RecordFields::KeepOwnCopies(int last, const char* begin, const char* end) {
+  const std::less<const char*> before;
+  for (int number = 1; number <= std::min(last, kFieldCount); ++number) {
+    const std::size_t i = Index(number);
+    if (sizes_[i] > 0 && !before(data_[i], begin) && before(data_[i], end)) {
+      Own(i);
+    }
   }
 }
+
+// Every record empties all fields twice, so only their sizes are zeroed,
+// fifty bytes in a few stores: storing an empty view for every field instead
+// cost a whole conversion 16.56 instructions per input byte against 15.83
+// (callgrind, 10 MB synthetic collection).
+void RecordFields::Clear() { sizes_.fill(0); }
 
 }  // namespace rcpcnv

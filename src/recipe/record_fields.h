@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "common/bounded_text.h"
 
@@ -14,25 +17,73 @@ inline constexpr int kFieldCount = 50;
 
 using FieldText = BoundedText<50>;
 
+// The fields of one record. A field is read as a view, either of the bytes
+// it was read from (the record reader's input block) or of the field's own
+// storage, where a field is kept when its text is put together from several
+// runs or must outlive the bytes it was read from. Either way a field holds
+// at most FieldText::kCapacity bytes, and that many bytes are readable from
+// the view's data() on, so a field can be copied with a size known when
+// compiling (see BoundedText::AssignFromPadded).
 class RecordFields {
  public:
+  RecordFields();
+  // The view's bytes belong to this object or to the reader that filled it.
+  RecordFields(const RecordFields&) = delete;
+  RecordFields& operator=(const RecordFields&) = delete;
+
   // Field `number`, counted from 1 as the export numbers them; an absent
-  // field is empty. REQUIRES: 1 <= number <= kFieldCount.
-  FieldText& Field(int number) {
-    assert(number >= 1 && number <= kFieldCount);
-    return fields_[static_cast<std::size_t>(number - 1)];
-  }
-  const FieldText& Field(int number) const {
-    assert(number >= 1 && number <= kFieldCount);
-    return fields_[static_cast<std::size_t>(number - 1)];
+  // field is empty. The view stays valid until the field is next changed, or
+  // the bytes it was pointed at change. REQUIRES: 1 <= number <= kFieldCount.
+  std::string_view Field(int number) const {
+    const std::size_t i = Index(number);
+    return {data_[i], sizes_[i]};
   }
 
+  // Sets field `number` to the first FieldText::kCapacity bytes of `text`,
+  // copied into the field's own storage.
+  void Assign(int number, std::string_view text);
+
+  // Sets field `number` to a view of the first FieldText::kCapacity bytes of
+  // `text`, without copying them. REQUIRES: FieldText::kCapacity bytes are
+  // readable from text.data() on, and stay so while the field is in use.
+  void Point(int number, std::string_view text) {
+    const std::size_t i = Index(number);
+    data_[i] = text.data();
+    sizes_[i] = static_cast<std::uint8_t>(text.size() < FieldText::kCapacity
+                                              ? text.size()
+                                              : FieldText::kCapacity);
+  }
+
+  // Appends `text` to field `number`; what does not fit is dropped.
+  void Append(int number, std::string_view text);
+
+  // Copies every field from 1 to `last` that views bytes from `begin` up to
+  // `end` into its own storage, so that those bytes can be overwritten.
+  void KeepOwnCopies(int last, const char* begin, const char* end);
+
+  // Empties all fields.
+  void Clear();
+
  private:
-  std::array<FieldText, kFieldCount> fields_;
+  static std::size_t Index(int number) {
+    assert(number >= 1 && number <= kFieldCount);
+    return static_cast<std::size_t>(number - 1);
+  }
+
+  // Moves field `i` into its own storage unless it is there already.
+  FieldText& Own(std::size_t i);
+
+  // Field i views sizes_[i] bytes from data_[i] on. An empty field's data
+  // is left as it was, so emptying all fields only zeroes their sizes; it
+  // still points at bytes that may be copied with a field's size.
+  std::array<const char*, kFieldCount> data_;
+  std::array<std::uint8_t, kFieldCount> sizes_;
+  static_assert(FieldText::kCapacity <= UINT8_MAX);
+  std::array<FieldText, kFieldCount> owned_;
 };
 
 // Empties all fields.
-void ClearFields(RecordFields& fields);
+inline void ClearFields(RecordFields& fields) { fields.Clear(); }
 
 }  // namespace rcpcnv
 
