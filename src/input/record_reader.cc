@@ -42,9 +42,13 @@ bool IsSteeringByte(char byte) {
 // the processor compares sixteen bytes at once, a run of ordinary bytes is
 // passed sixteen at a time, and the steering byte is found in its group from
 // the mask of the comparisons. That took the tokenising loop from 9.2 to 6.4
-// instructions per input byte (callgrind, 1 MB synthetic collection). Most
-// runs are empty, the fields the export leaves blank, so the first byte is
-// looked at alone before any group.
+// instructions per input byte (callgrind, 1 MB synthetic collection). The
+// last group may reach past `end` into the block's padding, whose bytes
+// count for nothing: that spares a byte-by-byte tail and took a whole
+// conversion from 15.83 to 15.35 instructions per input byte (callgrind, 10 MB
+// synthetic collection). Most runs are empty, the fields the export leaves
+// blank, so the first byte is looked at alone before any group. REQUIRES:
+// 15 bytes after `end` are readable.
 template <bool kInQuotes>
 const char* FindSteeringByte(const char* p, const char* const end) {
   if (p == end || IsSteeringByte<kInQuotes>(*p)) return p;
@@ -54,7 +58,7 @@ const char* FindSteeringByte(const char* p, const char* const end) {
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i line_feed = _mm_set1_epi8('\n');
   constexpr std::ptrdiff_t kGroup = sizeof(__m128i);
-  while (end - p >= kGroup) {
+  do {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i steering =
         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
@@ -64,13 +68,18 @@ const char* FindSteeringByte(const char* p, const char* const end) {
       steering = _mm_or_si128(steering, _mm_cmpeq_epi8(bytes, comma));
     }
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(steering));
-    if (mask != 0) return p + std::countr_zero(mask);
+    if (mask != 0) return std::min(p + std::countr_zero(mask), end);
     p += kGroup;
-  }
-#endif
+  } while (p < end);
+  return end;
+#else
   while (p != end && !IsSteeringByte<kInQuotes>(*p)) ++p;
   return p;
+#endif
 }
+
+// The block's padding holds what the last group reads past the bytes read.
+static_assert(FieldText::kCapacity >= 15);
 
 // True when the two bytes from `p` on are a comma and a quote. After a
 // closing quote they complete the quote, comma, quote that the export writes

@@ -79,7 +79,8 @@ class RecordReader {
   // Zeroed at first, so that every byte of it is defined, also those
   // beyond the bytes read; the bytes after the first kBlockSize are never
   // read into, so that a field viewed anywhere in the block can be copied
-  // whole (see RecordFields).
+  // whole (see RecordFields), and a group of 16 bytes can be compared from
+  // any byte read on.
   std::array<char, kBlockSize + FieldText::kCapacity> block_{};
   std::size_t block_pos_ = 0;
   std::size_t block_fill_ = 0;
