@@ -147,6 +147,16 @@ TEST(RecordReaderTest, ALineCutByTheBlockEndKeepsEveryField) {
   }
 }
 
+// A block shorter than the one before keeps that one's bytes behind its
+// own; they must not be read as part of the line. Here the last block holds
+// de" and the bytes after it are the ," of the block before.
+TEST(RecordReaderTest, BytesLeftBehindTheLastBlockAreNotRead) {
+  const std::string input = "\"a\"\n\"bc\",\"de\"";
+  ASSERT_EQ(input.substr(8, 2), ",\"");
+  EXPECT_EQ(ReadAll(input, 5),
+            (std::vector<FieldList>{{{1, "a"}}, {{1, "bc"}, {2, "de"}}}));
+}
+
 // Runs of ordinary bytes are scanned many bytes at a time; a steering byte
 // must be found wherever it falls in a run, and bytes that only look special
 // (NUL, bytes above 127, the blank) must pass as ordinary ones.
