@@ -120,6 +120,41 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
   }
 }
 
+// A store's entries are used again for later recipes, so a text may end
+// where an earlier, longer one went on: what lies past its end, " -" and
+// capitals among it, takes no part.
+TEST(NormaliseIngredientTest, IgnoresWhatAnEarlierTextLeftPastTheEnd) {
+  UnitCodeTable codes;
+  InitUnitCodes(codes);
+  struct LeftOverCase {
+    std::string_view earlier;
+    std::size_t kept;
+    std::string_view line;
+  };
+  constexpr LeftOverCase kCases[] = {
+      {"ABCDEF -GHIJ", 6, "      1 lb Abcdef"},
+      {"ABCDEFGHIJKLMNOP -QR", 16, "      1 lb Abcdefghijklmnop"},
+      {"ABCDEFGHIJKLMNOPQRSTUV -XYZ", 21, "      1 lb Abcdefghijklmnopqrstu"},
+      {"A -", 1, "      1 lb A"},
+  };
+  for (const LeftOverCase& c : kCases) {
+    SCOPED_TRACE(c.earlier);
+    RecipeStore store;
+    AddIngredient(store, Quantity::FromInt(1), "lb ", c.earlier);
+    IngredientEntry& entry = store.ingredients[0];
+    entry.text.Truncate(c.kept);
+    StringSink sink;
+    BufferedWriter out(sink);
+
+    EXPECT_FALSE(NormaliseIngredient(entry, codes).has_value());
+    AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
+                         entry.text, out);
+
+    ASSERT_TRUE(out.Flush());
+    EXPECT_EQ(sink.bytes(), std::string(c.line) + "\r\n");
+  }
+}
+
 // The line is put together in the buffer where it fits whole, and appended
 // piece by piece where the buffer is nearly full: both give the same bytes,
 // wherever the buffer ends.

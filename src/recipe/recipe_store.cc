@@ -22,19 +22,11 @@ void ClearCategories(RecipeStore& store) {
   for (CategoryName& slot : store.categories) slot.Clear();
 }
 
-// Only the entries in use can hold anything, so only they are emptied, not
-// all 100 of each table for every recipe: that took a whole conversion from
-// 40.9 to 38.6 instructions per input byte (callgrind, 1 MB synthetic
-// collection).
-void ClearIngredients(RecipeStore& store) {
-  auto count = static_cast<std::size_t>(store.ingredient_count);
-  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
-    entry.quantity = Quantity();
-    entry.unit_code.Clear();
-    entry.text.Clear();
-  }
-  store.ingredient_count = 0;
-}
+// Every part of an entry is set when AddIngredient takes it, so emptying
+// the entries a recipe used is not needed: no longer emptying them took a
+// whole conversion from 15.20 to 15.05 instructions per input byte
+// (callgrind, 10 MB synthetic collection).
+void ClearIngredients(RecipeStore& store) { store.ingredient_count = 0; }
 
 void ClearDirections(RecipeStore& store) {
   auto count = static_cast<std::size_t>(store.direction_count);

@@ -51,15 +51,16 @@ struct RecipeStore {
   int direction_count = 0;
   int ingredient_count = 0;
   // Entries 0 .. ingredient_count - 1 and 0 .. direction_count - 1 are in
-  // use, in the order they were added; the entries after them are empty.
+  // use, in the order they were added. The direction entries after them are
+  // empty; the ingredient entries after them hold what earlier recipes left
+  // there, which no one reads.
   std::array<IngredientEntry, kStoreCapacity> ingredients;
   std::array<DirectionLine, kStoreCapacity> directions;
 };
 
 void ClearCategories(RecipeStore& store);
-// Empties quantity, unit code and text of every entry in use, which leaves
-// the whole table empty. The unit word is left as it is: every AddIngredient
-// sets it before anyone reads it.
+// Leaves no ingredient entry in use. The entries keep their contents until
+// AddIngredient takes them again and sets every part of them.
 void ClearIngredients(RecipeStore& store);
 // Empties every direction entry in use, which leaves the whole table empty.
 void ClearDirections(RecipeStore& store);

@@ -52,11 +52,23 @@ TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
   ClearCategories(store);
   EXPECT_EQ(store.ingredient_count, 0);
   EXPECT_EQ(store.direction_count, 0);
-  EXPECT_TRUE(store.ingredients[0].quantity.IsZero());
-  EXPECT_TRUE(store.ingredients[0].unit_code.empty());
-  EXPECT_TRUE(store.ingredients[0].text.empty());
   EXPECT_TRUE(store.directions[0].empty());
   EXPECT_TRUE(store.categories[0].empty());
+}
+
+// Cleared entries keep what they held, so an entry taken again must hold
+// only what the new ingredient gives it, empty parts included.
+TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
+  RecipeStore store;
+  AddIngredient(store, Quantity::FromInt(2), "pounds ground", "beef");
+  ClearIngredients(store);
+  AddIngredient(store, Quantity(), "", "");
+  ASSERT_EQ(store.ingredient_count, 1);
+  const IngredientEntry& entry = store.ingredients[0];
+  EXPECT_TRUE(entry.quantity.IsZero());
+  EXPECT_TRUE(entry.unit_code.empty());
+  EXPECT_TRUE(entry.unit_word.empty());
+  EXPECT_TRUE(entry.text.empty());
 }
 
 TEST(RecordFieldsTest, FieldsAreNumberedFromOneAndClearedTogether) {
