@@ -186,6 +186,9 @@ class BoundedText {
   // All N characters; those from size() on are left over from earlier
   // texts or zero.
   const char* data() const { return chars_.data(); }
+  // The same N characters, for writing; those written from size() on stay
+  // outside the text.
+  char* data() { return chars_.data(); }
 
   char& operator[](std::size_t i) {
     assert(i < size_);

@@ -155,9 +155,24 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   assert(IsCapitalised(text));
   text.Prepend(word.view());
   if (text.empty()) return;
-  text[0] = UpperChar(text[0]);
-  const std::size_t end = std::min(word.size() + 1, text.size());
-  for (std::size_t i = 1; i < end; ++i) text[i] = LowerChar(text[i]);
+  char* const chars = text.data();
+  chars[0] = UpperChar(chars[0]);
+  // The word and the character after it end at or before position 16, and
+  // the characters after them are lower-case already, so the sixteen from
+  // position 1 on are lower-cased whole, eight at a time, whatever the
+  // word's size (those past the end of the text are no part of it). Two
+  // groups instead of a loop one character at a time took a whole
+  // conversion from 15.05 to 14.88 instructions per input byte (callgrind,
+  // 10 MB synthetic collection).
+  constexpr std::size_t kLowered = 2 * sizeof(EightChars);
+  static_assert(UnitWord::kCapacity + 1 <= kLowered &&
+                1 + kLowered <= IngredientText::kCapacity);
+  for (std::size_t i = 1; i < 1 + kLowered; i += sizeof(EightChars)) {
+    EightChars group;
+    std::memcpy(&group, chars + i, sizeof group);
+    group = LowerEightChars(group);
+    std::memcpy(chars + i, &group, sizeof group);
+  }
 }
 
 std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,

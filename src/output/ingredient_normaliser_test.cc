@@ -90,6 +90,8 @@ constexpr NormaliseCase kNormaliseCases[] = {
      "      2 x  Chicken breasts, skinless an", ""},
     {1, "med ", "CHICKEN BREASTS, SKINLESS AN",
      "      1 ea Med Chicken breasts, skinles", ""},
+    // The longest unit word put in front, its capitals in both halves.
+    {1, "ZUCCHINI SLICE ", "thin", "      1 ea Zucchini slice thin", ""},
 };
 
 TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
