@@ -181,14 +181,10 @@ TEST_F(CommandLineTest, OutputInReadOnlyFolderIsWrittenInPlace) {
   WriteFile("ro/out.dkf", "old recipes that are longer than the new");
   fs::permissions(Path("ro/out.dkf"), fs::perms::all);
   fs::permissions(Path("ro"), read_only_folder);
-  // Open to the user nobody that a test run as root runs the program as.
-  fs::permissions(dir_, read_only_folder | fs::perms::owner_write);
-  fs::permissions(Path("in.txt"), fs::perms::owner_read |
-                                      fs::perms::group_read |
-                                      fs::perms::others_read);
-  RunResult result = Run({"in.txt", "ro/out.dkf"}, {.as_nobody_if_root = true});
+  RunResult result =
+      Run({"in.txt", "ro/out.dkf"}, {.obey_permissions_if_root = true});
   RunResult refused =
-      Run({"in.txt", "ro/new.dkf"}, {.as_nobody_if_root = true});
+      Run({"in.txt", "ro/new.dkf"}, {.obey_permissions_if_root = true});
   fs::permissions(Path("ro"), fs::perms::owner_all);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile("ro/out.dkf"), ReadFile("expected.dkf"));

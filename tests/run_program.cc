@@ -1,10 +1,12 @@
 #include "run_program.h"
 
 #include <fcntl.h>
-#include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,22 @@ bool EnterPrivateMounts() {
 }
 
 namespace {
+
+// Root passes the permission bits through two capabilities. Taken out of the
+// bounding and inheritable sets, they are gone for the program this process
+// executes too, which then meets the bits as the files' owner does. (Running
+// it as another user instead needs a build folder that user can reach.)
+bool DropFilePermissionOverride() {
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  }
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (__user_cap_data_struct& set : data) set.inheritable = 0;
+  return ::syscall(SYS_capset, &header, data) == 0 &&
+         ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0;
+}
 
 // In the child, before exec: the standard descriptors and limits that
 // `options` ask for. Returns false when one cannot be had.
@@ -98,12 +116,9 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
        ::mount("none", "/dev", "tmpfs", 0, "size=16k") != 0)) {
     return false;
   }
-  if (options.as_nobody_if_root && ::geteuid() == 0) {
-    const gid_t nobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
-        ::setuid(nobody) != 0) {
-      return false;
-    }
+  if (options.obey_permissions_if_root && ::geteuid() == 0 &&
+      !DropFilePermissionOverride()) {
+    return false;
   }
   return true;
 }

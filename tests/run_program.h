@@ -38,9 +38,9 @@ struct RunOptions {
   // Run in a mount namespace of its own where /dev is an empty tmpfs, so
   // that /dev/null cannot be opened. Needs MountsWork().
   bool without_dev_null = false;
-  // Run as user and group nobody, where the test runs as root and the
-  // system's permissions would otherwise not apply.
-  bool as_nobody_if_root = false;
+  // Where the test runs as root, run without root's rights over files, so
+  // that the permission bits apply to the program as to the files' owner.
+  bool obey_permissions_if_root = false;
 };
 
 struct RunResult {
