@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/file_open.h"
+
 namespace rcpcnv {
 namespace {
 
@@ -52,10 +54,6 @@ class CleanupSignalsHeld {
  private:
   sigset_t previous_;
 };
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The length of the folder part of `path`, its last slash included.
 std::size_t FolderPartSize(std::string_view path) {

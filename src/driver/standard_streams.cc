@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "driver/file_open.h"
+
 namespace rcpcnv {
 namespace {
 
@@ -15,10 +17,6 @@ bool RegularFile(int fd, struct stat* info) {
 }
 bool RegularFile(const char* name, struct stat* info) {
   return ::stat(name, info) == 0 && S_ISREG(info->st_mode);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
