@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -38,6 +39,9 @@ class RecordFields {
     const std::size_t i = Index(number);
     return {data_[i], sizes_[i]};
   }
+
+  // The sizes of all fields, field `number` at position number - 1.
+  std::span<const std::uint8_t, kFieldCount> Sizes() const { return sizes_; }
 
   // Sets field `number` to the first FieldText::kCapacity bytes of `text`,
   // copied into the field's own storage.
