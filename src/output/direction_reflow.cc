@@ -23,68 +23,56 @@ constexpr std::size_t kForcedBreak = 74;
 static_assert(kForcedBreak <= kBreakSearch &&
               kBreakSearch + DirectionLine::kCapacity <= ReflowText::kCapacity);
 
-// Puts `first`, a space and `second` into `joined`, leading blanks removed.
-// One text serves every join of a recipe: a new one for each join was
-// zeroed each time, 150 characters, and reusing it took a whole conversion
-// from 19.75 to 19.33 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
-void JoinEntries(const DirectionLine& first, const DirectionLine& second,
-                 ReflowText& joined) {
-  joined.Clear();
-  joined.Append(first);
-  joined.Append(' ');
-  joined.Append(second);
-  std::size_t blanks = 0;
-  while (blanks < joined.size() && joined[blanks] == ' ') ++blanks;
-  // Most joins begin with a letter, and moving the text by no characters
-  // cost a copy of it all the same: skipping that took a whole conversion
-  // from 30.4 to 30.1 instructions per input byte (callgrind, 1 MB synthetic
-  // collection).
-  if (blanks > 0) joined.RemovePrefix(blanks);
-}
-
-// Entry `i` takes the text before the break, entry `i + 1` what follows it
-// (cut to a line's capacity).
-void BreakInto(RecipeStore& store, std::size_t i, const ReflowText& joined) {
-  std::string_view text = joined.view();
-  std::size_t space = text.substr(0, kBreakSearch).rfind(' ');
-  std::string_view head;
-  std::string_view rest;
-  if (space == std::string_view::npos) {
-    // Cannot happen with direction lines of the export's 50 characters, as
-    // every join puts a space within the first 51; kept safe regardless.
-    head = text.substr(0, kForcedBreak);
-    rest = text.substr(kForcedBreak);
-  } else {
-    head = text.substr(0, space);
-    rest = text.substr(space + 1);
-  }
-  store.directions[i].AssignFromPadded(head);
-  store.directions[i + 1].AssignFromPadded(rest);
+// What a break leaves of the join, `rest`, cut to a line's capacity, becomes
+// the text the next entry joins. It is first copied out whole, as it may
+// start within the line's capacity from the text's start.
+void KeepRest(ReflowText& running, std::string_view rest) {
+  constexpr std::size_t kKept = DirectionLine::kCapacity;
+  char kept[kKept];
+  CopyInPieces<kKept>(kept, rest.data());
+  running.AssignFromPadded<kKept>(std::string_view(kept, rest.size()));
 }
 
 }  // namespace
 
-// Entry `line` is the one being built and entry `next` the one that joins
-// it; a merge only moves `next` on, so no entry is moved up one place for
-// each merge: that took a whole conversion from 17.43 to 17.24 instructions
-// per input byte (callgrind, 10 MB synthetic collection). The entries given
-// up are emptied, as every entry not in use is.
-void ReflowDirections(RecipeStore& store) {
+// `running` holds what entry `line` would hold after each step: the joins
+// so far, or what the last break left. A join that stays short is not
+// stored back into the entry and taken out again for the next join, and no
+// entry is moved up for a merge. With a work text that lives as long as the
+// writer, not one made and zeroed for each recipe, that took a whole
+// conversion from 14.59 to 14.49 instructions per input byte (callgrind, 10 MB
+// synthetic collection). The entries given up are emptied, as every entry
+// not in use is.
+void ReflowDirections(RecipeStore& store, ReflowText& running) {
   const auto count = static_cast<std::size_t>(store.direction_count);
   if (count < 2) return;
   std::size_t line = 0;
-  ReflowText joined;
+  running.Assign(store.directions[0]);
   for (std::size_t next = 1; next < count; ++next) {
-    JoinEntries(store.directions[line], store.directions[next], joined);
-    if (joined.size() < kJoinedLineLimit) {
-      store.directions[line].AssignFromPadded(joined.view());
-    } else {
-      // Entry line + 1 is `next` itself or one already taken into `line`.
-      BreakInto(store, line, joined);
-      ++line;
-    }
+    running.Append(' ');
+    running.Append(store.directions[next]);
+    std::size_t blanks = 0;
+    while (blanks < running.size() && running[blanks] == ' ') ++blanks;
+    // Most joins begin with a letter, and moving the text by no characters
+    // cost a copy of it all the same: skipping that took a whole conversion
+    // from 30.4 to 30.1 instructions per input byte (callgrind, 1 MB
+    // synthetic collection).
+    if (blanks > 0) running.RemovePrefix(blanks);
+    if (running.size() < kJoinedLineLimit) continue;
+
+    const std::string_view text = running.view();
+    const std::size_t space = text.substr(0, kBreakSearch).rfind(' ');
+    // No space cannot happen with direction lines of the export's 50
+    // characters, as every join puts a space within the first 51; kept safe
+    // regardless.
+    const std::size_t head =
+        space == std::string_view::npos ? kForcedBreak : space;
+    const std::size_t rest =
+        space == std::string_view::npos ? kForcedBreak : space + 1;
+    store.directions[line++].AssignFromPadded(text.substr(0, head));
+    KeepRest(running, text.substr(rest));
   }
+  store.directions[line].AssignFromPadded(running.view());
   for (std::size_t unused = line + 1; unused < count; ++unused) {
     store.directions[unused].Clear();
   }

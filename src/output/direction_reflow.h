@@ -14,8 +14,9 @@ using ReflowText = BoundedText<150>;
 // Joins the direction lines with one space each and breaks them again at
 // spaces into lines of at most 74 characters (the last at most 75). Never
 // adds a line: direction_count only shrinks or stays. A single line is left
-// as it is, leading spaces included.
-void ReflowDirections(RecipeStore& store);
+// as it is, leading spaces included. `work` holds the joins on the way; what
+// it held before does not matter, and its contents afterwards mean nothing.
+void ReflowDirections(RecipeStore& store, ReflowText& work);
 
 }  // namespace rcpcnv
 

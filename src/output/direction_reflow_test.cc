@@ -49,6 +49,12 @@ std::vector<ReflowCase> ReflowCases() {
       {"remainder is cut to 75",
        {Run('a', 24) + " " + Run('b', 50), Run('c', 50)},
        {Run('a', 24), Run('b', 50) + " " + Run('c', 24)}},
+      {"the remainder is cut before it is joined again",
+       {Run('a', 24) + " " + Run('b', 50), Run('c', 50), "d"},
+       {Run('a', 24), Run('b', 50), Run('c', 24) + " d"}},
+      {"a join of two full lines is cut to 150 first",
+       {Run('a', 75), Run('b', 75)},
+       {Run('a', 74), "a " + Run('b', 73)}},
       {"no space in the first 75 breaks after 74",
        {Run('a', 75), "bake"},
        {Run('a', 74), "a bake"}},
@@ -68,7 +74,8 @@ TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
     RecipeStore store;
     for (const std::string& entry : c.entries) AddDirection(store, entry);
 
-    ReflowDirections(store);
+    ReflowText work("left over from an earlier recipe");
+    ReflowDirections(store, work);
 
     std::vector<std::string> reflowed;
     for (int i = 0; i < store.direction_count; ++i) {

@@ -52,8 +52,9 @@ void WriteServings(RecipeStore& store, BufferedWriter& output) {
   output.EndLine();
 }
 
-void WriteDirections(RecipeStore& store, BufferedWriter& output) {
-  ReflowDirections(store);
+void WriteDirections(RecipeStore& store, ReflowText& work,
+                     BufferedWriter& output) {
+  ReflowDirections(store, work);
   auto count = static_cast<std::size_t>(store.direction_count);
   for (const DirectionLine& line : std::span(store.directions).first(count)) {
     output.Append(kDirectionIndent);
@@ -91,7 +92,7 @@ void RecipeWriter::WriteRecipe(RecipeStore& store) {
   output_.EndLine();
   WriteIngredients(store);
   output_.EndLine();
-  WriteDirections(store, output_);
+  WriteDirections(store, reflow_text_, output_);
   output_.AppendLine(kBlockEnd);
 }
 

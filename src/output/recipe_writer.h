@@ -4,6 +4,7 @@
 #define RCPCNV_OUTPUT_RECIPE_WRITER_H_
 
 #include "common/buffered_writer.h"
+#include "output/direction_reflow.h"
 #include "output/unit_codes.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
@@ -11,7 +12,8 @@
 namespace rcpcnv {
 
 // Writes the recipes of one run. It owns the cache that the ingredient
-// quantities are formatted through, so one writer serves a whole run.
+// quantities are formatted through and the work text of the direction
+// reflow, so one writer serves a whole run.
 class RecipeWriter {
  public:
   // `codes` must be filled by InitUnitCodes; it and both writers must
@@ -32,6 +34,7 @@ class RecipeWriter {
 
   const UnitCodeTable& codes_;
   QuantityFormatCache quantities_;
+  ReflowText reflow_text_;
   BufferedWriter& output_;
   BufferedWriter& progress_;
 };
