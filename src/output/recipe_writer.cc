@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,9 +14,13 @@
 namespace rcpcnv {
 namespace {
 
-constexpr std::string_view kBlockHeader =
-    "----- Recipe in Dish-Keeper v6.2 Importable Format";
-constexpr std::string_view kTitleLabel = "     Title: ";
+// The block's header line, the blank line after it and the label of the
+// title line, written as one text: that took a whole conversion from 14.34
+// to 14.28 instructions per input byte (callgrind, 10 MB synthetic collection).
+constexpr std::string_view kBlockOpening =
+    "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
+    "\r\n"
+    "     Title: ";
 constexpr std::string_view kCategoriesLabel = "Categories: ";
 constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
@@ -56,7 +61,22 @@ void WriteDirections(RecipeStore& store, ReflowText& work,
                      BufferedWriter& output) {
   ReflowDirections(store, work);
   auto count = static_cast<std::size_t>(store.direction_count);
+  // Where the longest line fits, it is put together in the buffer itself,
+  // with one check of the room left instead of three: that took a whole
+  // conversion from 14.28 to 14.22 instructions per input byte (callgrind,
+  // 10 MB synthetic collection).
+  constexpr std::size_t kLongestLine =
+      kDirectionIndent.size() + DirectionLine::kCapacity + kLineEnd.size();
   for (const DirectionLine& line : std::span(store.directions).first(count)) {
+    if (char* const at = output.RoomFor(kLongestLine)) {
+      std::memcpy(at, kDirectionIndent.data(), kDirectionIndent.size());
+      CopyInPieces<DirectionLine::kCapacity>(at + kDirectionIndent.size(),
+                                             line.data());
+      std::memcpy(at + kDirectionIndent.size() + line.size(), kLineEnd.data(),
+                  kLineEnd.size());
+      output.Advance(kDirectionIndent.size() + line.size() + kLineEnd.size());
+      continue;
+    }
     output.Append(kDirectionIndent);
     output.AppendLine(line);
   }
@@ -83,9 +103,7 @@ void RecipeWriter::WriteIngredients(RecipeStore& store) {
 }
 
 void RecipeWriter::WriteRecipe(RecipeStore& store) {
-  output_.AppendLine(kBlockHeader);
-  output_.EndLine();
-  output_.Append(kTitleLabel);
+  output_.Append(kBlockOpening);
   output_.AppendLine(store.title);
   WriteCategories(store, output_);
   WriteServings(store, output_);
