@@ -20,19 +20,37 @@ class RecipeWriterTest : public testing::Test {
     store_.servings = 4;
   }
 
-  // Writes the store's recipe; returns the block, leaves warnings in
-  // progress_.
-  std::string Write() {
+  // Writes the store's recipe after `before` in the output; returns all
+  // that was written, leaves warnings in progress_.
+  std::string Write(std::string_view before = "") {
     StringSink output_sink;
     StringSink progress_sink;
     BufferedWriter output(output_sink);
     BufferedWriter progress(progress_sink);
     RecipeWriter writer(codes_, output, progress);
+    output.Append(before);
     writer.WriteRecipe(store_);
     EXPECT_TRUE(output.Flush());
     EXPECT_TRUE(progress.Flush());
     progress_ = progress_sink.bytes();
     return output_sink.bytes();
+  }
+
+  static void FillChickenSoup(RecipeStore& store) {
+    store.title.Assign("Chicken Soup");
+    store.categories[0].Assign("soups");
+    store.categories[1].Assign("POULTRY");
+    store.servings = 6;
+    AddIngredient(store, Quantity::FromInt(3), "lb ", "chicken pieces");
+    AddIngredient(store, Quantity::FromRatio(3, 2), "c ", "diced carrots");
+    AddIngredient(store, Quantity::FromInt(2), "cloves ", "garlic -minced");
+    AddIngredient(store, Quantity::FromInt(1), "med ", "onion, chopped");
+    AddIngredient(store, Quantity::FromInt(1), "Tbsp ", "parsley");
+    AddIngredient(store, Quantity(), "x ", "salt to taste");
+    AddIngredient(store, Quantity::FromInt(1), "box ", "noodles");
+    AddDirection(store, "Boil the chicken in 8 cups of water for one hour.");
+    AddDirection(store, "Add the vegetables and cook until tender, about 20");
+    AddDirection(store, "minutes. Season to taste.");
   }
 
   // The line with the given 1-based number in `block`, without its CR LF.
@@ -62,20 +80,7 @@ TEST_F(RecipeWriterTest, EmptyRecipeGivesTheNineLineBlock) {
 }
 
 TEST_F(RecipeWriterTest, WritesTheChickenSoupBlockAndItsWarning) {
-  store_.title.Assign("Chicken Soup");
-  store_.categories[0].Assign("soups");
-  store_.categories[1].Assign("POULTRY");
-  store_.servings = 6;
-  AddIngredient(store_, Quantity::FromInt(3), "lb ", "chicken pieces");
-  AddIngredient(store_, Quantity::FromRatio(3, 2), "c ", "diced carrots");
-  AddIngredient(store_, Quantity::FromInt(2), "cloves ", "garlic -minced");
-  AddIngredient(store_, Quantity::FromInt(1), "med ", "onion, chopped");
-  AddIngredient(store_, Quantity::FromInt(1), "Tbsp ", "parsley");
-  AddIngredient(store_, Quantity(), "x ", "salt to taste");
-  AddIngredient(store_, Quantity::FromInt(1), "box ", "noodles");
-  AddDirection(store_, "Boil the chicken in 8 cups of water for one hour.");
-  AddDirection(store_, "Add the vegetables and cook until tender, about 20");
-  AddDirection(store_, "minutes. Season to taste.");
+  FillChickenSoup(store_);
 
   EXPECT_EQ(Write(),
             "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
@@ -101,6 +106,21 @@ TEST_F(RecipeWriterTest, WritesTheChickenSoupBlockAndItsWarning) {
             "      1 ea Box noodles\r\n");
   EXPECT_EQ(store_.direction_count, 2);
   EXPECT_TRUE(store_.ingredients[5].quantity == Quantity::FromInt(1));
+}
+
+// Lines are put together in the buffer where they fit whole, and appended
+// piece by piece where the buffer is nearly full: both give the same bytes,
+// wherever in the block the buffer ends.
+TEST_F(RecipeWriterTest, SameBlockWhereverTheBufferEnds) {
+  FillChickenSoup(store_);
+  const std::string block = Write();
+  for (std::size_t room = 0; room <= block.size() + 80; ++room) {
+    SCOPED_TRACE(testing::Message() << room << " bytes of room");
+    const std::string filler(BufferedWriter::kBufferSize - room, '.');
+    store_ = RecipeStore();
+    FillChickenSoup(store_);
+    ASSERT_EQ(Write(filler), filler + block);
+  }
 }
 
 TEST_F(RecipeWriterTest, ServingsOutsideOneTo9999BecomeOne) {
