@@ -178,12 +178,16 @@ TEST(TextCaseTest, EightCharsAtATimeAgreeWithOneAtATime) {
 
 // Texts of every length up to a title's 60 characters, so that the last
 // characters fall into every place of a group of eight.
-TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
+// Every size of a long text and of the short ones, which are lowered whole,
+// each text put where a longer one left other letters behind.
+template <std::size_t N>
+void ExpectCapitalisedAtEverySize() {
   const std::string kLetters =
       "QUICK Brown fox \xc9\xe9 JUMPS over THE lazy dog @[`{ 0123 ABCDEFGHIJKL";
-  for (std::size_t size = 0; size <= 60; ++size) {
-    SCOPED_TRACE(testing::Message() << size << " characters");
-    BoundedText<60> text(std::string_view(kLetters).substr(0, size));
+  for (std::size_t size = 0; size <= N; ++size) {
+    SCOPED_TRACE(testing::Message() << size << " of " << N << " characters");
+    BoundedText<N> text(std::string_view(kLetters).substr(N - size, N));
+    text.Assign(std::string_view(kLetters).substr(0, size));
     std::string expected(text.view());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       expected[i] = i == 0 ? UpperChar(expected[i]) : LowerChar(expected[i]);
@@ -191,6 +195,14 @@ TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
     CapitaliseText(text);
     EXPECT_EQ(text.view(), expected);
   }
+}
+
+TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
+  ExpectCapitalisedAtEverySize<60>();
+  ExpectCapitalisedAtEverySize<28>();
+  ExpectCapitalisedAtEverySize<11>();
+  ExpectCapitalisedAtEverySize<9>();
+  ExpectCapitalisedAtEverySize<2>();
 }
 
 }  // namespace
