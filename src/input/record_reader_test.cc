@@ -42,65 +42,161 @@ std::vector<FieldList> ReadAll(std::string_view input, std::size_t chunk,
   return records;
 }
 
-TEST(RecordReaderTest, SplitsLinesIntoQuotedFields) {
-  struct Case {
-    const char* name;
-    std::string line;
-    FieldList fields;
-  } cases[] = {
+// One input line and the records it gives, most often one.
+struct LineCase {
+  const char* name;
+  std::string line;
+  std::vector<FieldList> records;
+};
+
+std::string QuotedFields(int count, const std::string& text_of_some,
+                         int every) {
+  std::string line;
+  for (int n = 1; n <= count; ++n) {
+    if (n > 1) line += ',';
+    line +=
+        '"' + (n % every == 0 ? text_of_some + std::to_string(n) : "") + '"';
+  }
+  return line;
+}
+
+// Every byte value but the four that steer the reader, in fields of 40.
+std::pair<std::string, FieldList> EveryOrdinaryByte() {
+  std::string text;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '"' && byte != ',' && byte != '\r' && byte != '\n') {
+      text += static_cast<char>(byte);
+    }
+  }
+  std::string line;
+  FieldList fields;
+  for (std::size_t at = 0; at < text.size(); at += 40) {
+    const std::string field = text.substr(at, 40);
+    line += (at == 0 ? "\"" : ",\"") + field + '"';
+    fields.emplace_back(static_cast<int>(fields.size()) + 1, field);
+  }
+  return {line + "\r\n", fields};
+}
+
+std::vector<LineCase> LineCases() {
+  const std::string x50(50, 'x');
+  std::vector<LineCase> cases = {
       {"quoted fields",
        "\"Soup\",\"Main\",\"\",\"\"\r\n",
-       {{1, "Soup"}, {2, "Main"}}},
+       {{{1, "Soup"}, {2, "Main"}}}},
+      {"LF without CR", "\"a\",\"b\"\n", {{{1, "a"}, {2, "b"}}}},
+      {"last field empty", "\"a\",\"\"\r\n", {{{1, "a"}}}},
       {"commas outside quotes add no field",
        "\"a\",,,\"b\"\n",
-       {{1, "a"}, {2, "b"}}},
+       {{{1, "a"}, {2, "b"}}}},
       {"doubled quote opens the next field",
        "\"say \"\"hi\"\"\"\n",
-       {{1, "say "}, {2, "hi"}}},
+       {{{1, "say "}, {2, "hi"}}}},
+      {"three quotes: an empty field between",
+       "\"a\"\"\",\"b\"\n",
+       {{{1, "a"}, {3, "b"}}}},
       {"unquoted value joins the field before",
        "\"a\",12,\"b\"\n",
-       {{1, "a12"}, {2, "b"}}},
+       {{{1, "a12"}, {2, "b"}}}},
       {"blank after closing quote joins that field",
        "\"a\" ,\"b\"\n",
-       {{1, "a "}, {2, "b"}}},
+       {{{1, "a "}, {2, "b"}}}},
+      {"text after an empty field's closing quote",
+       "\"\",\"\" x,\"b\"\n",
+       {{{2, " x"}, {3, "b"}}}},
+      {"text after a closing quote, then empty fields",
+       "\"a\"b,\"\",\"\",\"c\"\n",
+       {{{1, "ab"}, {4, "c"}}}},
       {"comma inside quotes is kept, CR dropped",
        "\"a,\rb\"\r\n",
-       {{1, "a,b"}}},
-      {"bytes before the first quote are dropped", "xy\"a\"\n", {{1, "a"}}},
+       {{{1, "a,b"}}}},
+      {"CR at the end of a text", "\"ab\r\",\"c\"\n", {{{1, "ab"}, {2, "c"}}}},
+      {"CRs and text between closing quote and LF",
+       "\"a\"\r\rx\r\n",
+       {{{1, "ax"}}}},
+      {"bytes before the first quote are dropped", "xy\"a\"\n", {{{1, "a"}}}},
+      {"comma before the first quote", ",\"a\"\n", {{{1, "a"}}}},
       {"control and high bytes are ordinary",
-       "\"\t\x1a\xe9\"\n",
-       {{1, "\t\x1a\xe9"}}},
-      {"only CR LF gives an empty record", "\r\n", {}},
+       std::string("\"\t\x1a\xe9\0\xff\"\n", 8),
+       {{{1, std::string("\t\x1a\xe9\0\xff", 5)}}}},
+      {"only CR LF gives an empty record", "\r\n", {{}}},
+      {"only LF gives an empty record", "\n", {{}}},
       {"field keeps its first 50 characters",
        "\"" + std::string(60, 'x') + "\"\n",
-       {{1, std::string(50, 'x')}}},
+       {{{1, x50}}}},
+      {"text after a full field is dropped",
+       "\"" + x50 + "\"yz,\"b\"\n",
+       {{{1, x50}, {2, "b"}}}},
+      {"field open at the LF", "\"a\",\"bc\n", {{{1, "a"}, {2, "bc"}}}},
+      // The open quote does not carry over: b comes before the next line's
+      // first quote and is dropped, and the quotes after it pair up afresh.
+      {"LF inside quotes ends the record",
+       "\"a\nb\",\"c\"\n",
+       {{{1, "a"}}, {{1, ",c"}}}},
+      {"every kind of field the block may end at",
+       "\"Soup\",\"\",\"\", \" Stew\",\"" + std::string(60, 'x') +
+           "\",\"ab\"cd,\"a\"\r\n",
+       {{{1, "Soup"},
+         {3, " "},
+         {4, " Stew"},
+         {5, x50},
+         {6, "abcd"},
+         {7, "a"}}}},
+      {"fifty fields, runs of empty ones between",
+       QuotedFields(50, "t", 7) + "\r\n",
+       {{{7, "t7"},
+         {14, "t14"},
+         {21, "t21"},
+         {28, "t28"},
+         {35, "t35"},
+         {42, "t42"},
+         {49, "t49"}}}},
+      {"the fiftieth field after 49 empty ones",
+       QuotedFields(50, "t", 50) + "\n",
+       {{{50, "t50"}}}},
+      {"a field after 50 empty ones is dropped",
+       QuotedFields(51, "t", 51) + "\n",
+       {{}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // A leading record satisfies the first-byte check for every case.
-    std::vector<FieldList> records = ReadAll("\"first\"\n" + c.line, 1 << 20);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1], c.fields);
+  // Fields beyond the fiftieth drop their bytes, text after their closing
+  // quotes too.
+  std::string beyond;
+  FieldList fifty;
+  for (int n = 1; n <= 53; ++n) {
+    beyond += "\"f" + std::to_string(n) + (n == 51 ? "\" x," : "\",");
+    if (n <= kFieldCount) fifty.emplace_back(n, "f" + std::to_string(n));
   }
+  cases.push_back({"fields beyond the fiftieth", beyond + "\n", {fifty}});
+  auto [every_byte, every_byte_fields] = EveryOrdinaryByte();
+  cases.push_back(
+      {"every ordinary byte value", every_byte, {every_byte_fields}});
+  return cases;
 }
 
-TEST(RecordReaderTest, BytesOfFieldsBeyondTheFiftiethAreDropped) {
-  std::string line;
-  for (int n = 1; n <= 52; ++n) line += "\"f" + std::to_string(n) + "\",";
-  std::vector<FieldList> records = ReadAll(line + "\n", 1 << 20);
-  ASSERT_EQ(records.size(), 1u);
-  ASSERT_EQ(records[0].size(), 50u);
-  EXPECT_EQ(records[0].back(), (std::pair<int, std::string>{50, "f50"}));
-}
-
-TEST(RecordReaderTest, LfInsideQuotesEndsTheRecordAndTheNextStartsAfresh) {
-  std::vector<FieldList> records = ReadAll("\"a\nb\",\"c\"\n\"d\"\n", 1 << 20);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], (FieldList{{1, "a"}}));
-  // The open quote did not carry over: b comes before the line's first quote
-  // and is dropped, and the quotes after it pair up afresh.
-  EXPECT_EQ(records[1], (FieldList{{1, ",c"}}));
-  EXPECT_EQ(records[2], (FieldList{{1, "d"}}));
+// Each line is read between two others, whole in one block and then cut by
+// the block's end at every byte, so that the fields are split alike however
+// the line lies: a line whole in the block is split a field at a time, the
+// rest of a cut one byte by byte.
+TEST(RecordReaderTest, SplitsLinesIntoQuotedFieldsWhereverTheBlockEnds) {
+  for (const LineCase& c : LineCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<FieldList> expected = {{{1, "first"}}};
+    expected.insert(expected.end(), c.records.begin(), c.records.end());
+    expected.push_back({{1, "next"}});
+    // The first line satisfies the first-byte check and puts the line
+    // `before_cut` bytes before the end of the first block.
+    auto read = [&](std::size_t before_cut) {
+      const std::string first =
+          "\"first\"" + std::string(kBlockSize - before_cut - 8, '\r') + "\n";
+      return ReadAll(first + c.line + "\"next\"\n", kBlockSize);
+    };
+    ASSERT_LT(c.line.size() + 8, kBlockSize);
+    EXPECT_EQ(read(c.line.size()), expected) << "whole in the first block";
+    for (std::size_t at = 1; at < c.line.size(); ++at) {
+      ASSERT_EQ(read(at), expected)
+          << "block ends " << c.line.size() - at << " bytes into the line";
+    }
+  }
 }
 
 TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
@@ -120,30 +216,6 @@ TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
   for (std::size_t chunk : {1u, 7u, 2047u, 2048u}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(ReadAll(input, chunk), whole);
-  }
-}
-
-// Fields are read as views of the block until the block is read anew; the
-// fields of a line that goes on in the next block must keep their text.
-TEST(RecordReaderTest, ALineCutByTheBlockEndKeepsEveryField) {
-  // Empty fields, a blank after a closing quote (it belongs to the field
-  // closed), a field cut to its capacity, text after a closing quote and a
-  // CR: the block may end at any of them.
-  const std::string line = "\"Soup\",\"\",\"\", \" Stew\",\"" +
-                           std::string(60, 'x') + "\",\"ab\"cd,\"a\"\r\n";
-  const FieldList expected = {{1, "Soup"},  {3, " "},
-                              {4, " Stew"}, {5, std::string(50, 'x')},
-                              {6, "abcd"},  {7, "a"}};
-  for (std::size_t at = 0; at <= line.size(); ++at) {
-    SCOPED_TRACE(testing::Message() << "block ends " << at << " bytes in");
-    // The first line fills the first block up to `at` bytes into the second.
-    const std::string first =
-        "\"" + std::string(kBlockSize - at - 3, 'p') + "\"\n";
-    const std::vector<FieldList> records =
-        ReadAll(first + line + "\"next\"\n", kBlockSize);
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[1], expected);
-    EXPECT_EQ(records[2], (FieldList{{1, "next"}}));
   }
 }
 
