@@ -82,14 +82,11 @@ const char* FindSteeringByte(const char* p, const char* const end) {
 // The block's padding holds what the last group reads past the bytes read.
 static_assert(FieldText::kCapacity >= 15);
 
-// True when the two bytes from `p` on are a comma and a quote. After a
-// closing quote they complete the quote, comma, quote that the export writes
-// between two fields, and the three are taken in one step: that cut the
-// tokenising loop from 12.3 to 9.0 instructions per input byte (callgrind,
-// 1 MB synthetic collection). The two bytes are compared as one, which the
-// block's padding allows even where fewer are left: that took a whole
-// conversion from 15.24 to 15.20 instructions per input byte (callgrind, 10 MB
-// synthetic collection).
+// True when the two bytes from `p` on are a comma and a quote: after a
+// closing quote they open the next field. The two bytes are compared as one,
+// which the block's padding allows even where fewer are left: that took a
+// whole conversion from 15.24 to 15.20 instructions per input byte
+// (callgrind, 10 MB synthetic collection).
 bool OpensNextField(const char* p, const char* end) {
   return std::memcmp(p, ",\"", 2) == 0 && end - p >= 2;
 }
@@ -121,10 +118,48 @@ bool RecordReader::ReadBlock() {
   return true;
 }
 
+// The export writes every line as "text","text",...,"text": each field one
+// run, its closing quote followed by the comma and the quote that open the
+// next. Such fields are taken here one after the other, each viewed where it
+// lies, without the byte machine's steps between them. That took a whole
+// conversion from 14.88 to 14.69 instructions per input byte (callgrind, 10 MB
+// synthetic collection).
+const char* RecordReader::TakeRegularFields(const char* p,
+                                            const char* const end,
+                                            RecordFields& fields,
+                                            LineState& line) {
+  int field_no = line.field_no;
+  for (;;) {
+    const char* const close = FindSteeringByte<true>(p, end);
+    // A CR or LF in the text, or the block's end: the machine takes it.
+    if (close == end || *close != '"') break;
+    if (field_no <= kFieldCount) fields.Point(field_no, {p, close});
+    p = close + 1;
+    if (!OpensNextField(p, end)) {
+      line.in_quotes = false;
+      break;
+    }
+    p += 2;
+    // The fields that follow empty are passed in one step: they stay as
+    // emptied. Where the next field has text, its first byte says so before
+    // any count: that took a whole conversion from 18.71 to 18.28
+    // instructions per input byte (callgrind, 10 MB synthetic collection).
+    const std::size_t empty =
+        p != end && *p == kEmptyFieldBytes[0] ? CountEmptyFields(p, end) : 0;
+    p += empty * sizeof kEmptyFieldBytes;
+    field_no +=
+        static_cast<int>(std::min<std::size_t>(empty + 1, kFieldBeyondLast));
+    field_no = std::min(field_no, kFieldBeyondLast);
+  }
+  line.field_no = field_no;
+  return p;
+}
+
 // Ordinary bytes go to their field a run at a time, with one bounded copy,
 // rather than one byte and one capacity check at a time: that took the
 // reader from 24.5 to 12.9 instructions per input byte (callgrind, 1 MB
-// synthetic collection).
+// synthetic collection). Each opening quote hands the fields from there on
+// to TakeRegularFields.
 bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
   const char* const block = block_.data();
   const char* p = block + block_pos_;
@@ -139,26 +174,13 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
     }
     switch (*p++) {
       case '"':
-        if (line.in_quotes && OpensNextField(p, end)) {
-          p += 2;  // the comma and the opening quote: in quotes again
-          // The fields that follow empty are passed in one step. Where the
-          // next field has text, its first byte says so before any count:
-          // that took a whole conversion from 18.71 to 18.28 instructions
-          // per input byte (callgrind, 10 MB synthetic collection).
-          const std::size_t empty = p != end && *p == kEmptyFieldBytes[0]
-                                        ? CountEmptyFields(p, end)
-                                        : 0;
-          p += empty * sizeof kEmptyFieldBytes;
-          const auto fields_passed = static_cast<int>(
-              std::min<std::size_t>(empty + 1, kFieldBeyondLast));
-          line.field_no =
-              std::min(line.field_no + fields_passed, kFieldBeyondLast);
+        if (line.in_quotes) {
+          line.in_quotes = false;
           break;
         }
-        if (!line.in_quotes && line.field_no < kFieldBeyondLast) {
-          ++line.field_no;
-        }
-        line.in_quotes = !line.in_quotes;
+        if (line.field_no < kFieldBeyondLast) ++line.field_no;
+        line.in_quotes = true;
+        p = TakeRegularFields(p, end, fields, line);
         break;
       case ',':  // out of quotes: it separates nothing
         break;

@@ -75,6 +75,13 @@ class RecordReader {
   // the end of the block. Returns true when it took the LF.
   bool TakeFromBlock(RecordFields& fields, LineState& line);
 
+  // Takes fields from `p`, just after the quote that opened field
+  // line.field_no, for as long as they follow one another as the export
+  // writes them. Returns where the machine goes on, with `line` set to its
+  // state there.
+  static const char* TakeRegularFields(const char* p, const char* end,
+                                       RecordFields& fields, LineState& line);
+
   ByteSource& input_;
   // Zeroed at first, so that every byte of it is defined, also those
   // beyond the bytes read; the bytes after the first kBlockSize are never
