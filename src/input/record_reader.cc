@@ -1,17 +1,12 @@
 #include "input/record_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <span>
 
 #include "input/empty_fields.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "input/steering_bytes.h"
 
 namespace rcpcnv {
 namespace {
@@ -20,76 +15,16 @@ namespace {
 // drops its bytes alike.
 constexpr int kFieldBeyondLast = kFieldCount + 1;
 
-// The bytes that steer the machine, out of quotes and in quotes; every other
-// byte is ordinary. In quotes a comma is text like any other, so a field's
-// text that holds commas is taken in one run: that took a whole conversion
-// from 19.98 to 19.20 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
-template <bool kInQuotes>
-constexpr std::array<bool, 256> kSteeringBytes = [] {
-  std::array<bool, 256> table{};
-  for (char byte : {'"', ',', '\r', '\n'}) {
-    table[static_cast<unsigned char>(byte)] = !(kInQuotes && byte == ',');
-  }
-  return table;
-}();
-
-template <bool kInQuotes>
-bool IsSteeringByte(char byte) {
-  return kSteeringBytes<kInQuotes>[static_cast<unsigned char>(byte)];
-}
-
-// The first steering byte from `p` on, or `end` when there is none. Where
-// the processor compares sixteen bytes at once, a run of ordinary bytes is
-// passed sixteen at a time, and the steering byte is found in its group from
-// the mask of the comparisons. That took the tokenising loop from 9.2 to 6.4
-// instructions per input byte (callgrind, 1 MB synthetic collection). The
-// last group may reach past `end` into the block's padding, whose bytes
-// count for nothing: that spares a byte-by-byte tail and took a whole
-// conversion from 15.83 to 15.35 instructions per input byte (callgrind, 10 MB
-// synthetic collection). Most runs are empty, the fields the export leaves
-// blank, so the first byte is looked at alone before any group. REQUIRES:
-// 15 bytes after `end` are readable.
-template <bool kInQuotes>
-const char* FindSteeringByte(const char* p, const char* const end) {
-  if (p == end || IsSteeringByte<kInQuotes>(*p)) return p;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  constexpr std::ptrdiff_t kGroup = sizeof(__m128i);
-  do {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i steering =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_return),
-                                  _mm_cmpeq_epi8(bytes, line_feed)));
-    if constexpr (!kInQuotes) {
-      steering = _mm_or_si128(steering, _mm_cmpeq_epi8(bytes, comma));
-    }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(steering));
-    if (mask != 0) return std::min(p + std::countr_zero(mask), end);
-    p += kGroup;
-  } while (p < end);
-  return end;
-#else
-  while (p != end && !IsSteeringByte<kInQuotes>(*p)) ++p;
-  return p;
-#endif
-}
-
-// The block's padding holds what the last group reads past the bytes read.
+// The block's padding holds what a group of 16 bytes reads past the LF put
+// after the bytes read.
 static_assert(FieldText::kCapacity >= 15);
 
 // True when the two bytes from `p` on are a comma and a quote: after a
 // closing quote they open the next field. The two bytes are compared as one,
-// which the block's padding allows even where fewer are left: that took a
-// whole conversion from 15.24 to 15.20 instructions per input byte
+// which the LF after the bytes read allows even where fewer are left: that
+// took a whole conversion from 15.24 to 15.20 instructions per input byte
 // (callgrind, 10 MB synthetic collection).
-bool OpensNextField(const char* p, const char* end) {
-  return std::memcmp(p, ",\"", 2) == 0 && end - p >= 2;
-}
+bool OpensNextField(const char* p) { return std::memcmp(p, ",\"", 2) == 0; }
 
 // `text` lies in the block, which is padded so that a whole field's size
 // is readable from any byte of it on. A field's first run, by far the most
@@ -115,6 +50,12 @@ bool RecordReader::ReadBlock() {
     return false;
   }
   at_end_ = block_fill_ == 0;
+  // Every search for a steering byte stops here at the latest, so that no
+  // search, nor a look at the two bytes after a closing quote, needs to
+  // check for the block's end: that took a whole conversion from 14.69 to
+  // 14.27 instructions per input byte (callgrind, 10 MB synthetic
+  // collection).
+  block_[block_fill_] = '\n';
   return true;
 }
 
@@ -130,12 +71,12 @@ const char* RecordReader::TakeRegularFields(const char* p,
                                             LineState& line) {
   int field_no = line.field_no;
   for (;;) {
-    const char* const close = FindSteeringByte<true>(p, end);
+    const char* const close = FindSteeringByte<true>(p);
     // A CR or LF in the text, or the block's end: the machine takes it.
     if (close == end || *close != '"') break;
     if (field_no <= kFieldCount) fields.Point(field_no, {p, close});
     p = close + 1;
-    if (!OpensNextField(p, end)) {
+    if (!OpensNextField(p)) {
       line.in_quotes = false;
       break;
     }
@@ -145,11 +86,10 @@ const char* RecordReader::TakeRegularFields(const char* p,
     // any count: that took a whole conversion from 18.71 to 18.28
     // instructions per input byte (callgrind, 10 MB synthetic collection).
     const std::size_t empty =
-        p != end && *p == kEmptyFieldBytes[0] ? CountEmptyFields(p, end) : 0;
+        *p == kEmptyFieldBytes[0] ? CountEmptyFields(p, end) : 0;
     p += empty * sizeof kEmptyFieldBytes;
-    field_no +=
-        static_cast<int>(std::min<std::size_t>(empty + 1, kFieldBeyondLast));
-    field_no = std::min(field_no, kFieldBeyondLast);
+    field_no = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(field_no) + 1 + empty, kFieldBeyondLast));
   }
   line.field_no = field_no;
   return p;
@@ -166,8 +106,7 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
   const char* const end = block + block_fill_;
   while (p != end) {
     const char* run = p;
-    p = line.in_quotes ? FindSteeringByte<true>(p, end)
-                       : FindSteeringByte<false>(p, end);
+    p = line.in_quotes ? FindSteeringByte<true>(p) : FindSteeringByte<false>(p);
     if (p != run) {
       AppendToField(fields, line.field_no, std::string_view(run, p));
       if (p == end) break;

@@ -86,8 +86,9 @@ class RecordReader {
   // Zeroed at first, so that every byte of it is defined, also those
   // beyond the bytes read; the bytes after the first kBlockSize are never
   // read into, so that a field viewed anywhere in the block can be copied
-  // whole (see RecordFields), and a group of 16 bytes can be compared from
-  // any byte read on.
+  // whole (see RecordFields). The bytes read are followed by an LF of the
+  // reader's own, at which every search for a steering byte stops, and a
+  // group of 16 bytes can be compared from any byte up to it.
   std::array<char, kBlockSize + FieldText::kCapacity> block_{};
   std::size_t block_pos_ = 0;
   std::size_t block_fill_ = 0;

@@ -220,13 +220,29 @@ TEST(RecordReaderTest, RecordsCrossingBlockBoundariesReadAlike) {
 }
 
 // A block shorter than the one before keeps that one's bytes behind its
-// own; they must not be read as part of the line. Here the last block holds
-// de" and the bytes after it are the ," of the block before.
+// own; they must not be read as part of the line, whether it ends in a
+// field, after one or in its closing quote. With blocks of 5 bytes, the last
+// block of the first input holds de" and the bytes after it are the ," of
+// the block before; the other sizes leave other bytes behind.
 TEST(RecordReaderTest, BytesLeftBehindTheLastBlockAreNotRead) {
-  const std::string input = "\"a\"\n\"bc\",\"de\"";
-  ASSERT_EQ(input.substr(8, 2), ",\"");
-  EXPECT_EQ(ReadAll(input, 5),
-            (std::vector<FieldList>{{{1, "a"}}, {{1, "bc"}, {2, "de"}}}));
+  const FieldList first = {{1, "ab"}};
+  const FieldList second = {{1, "bc"}, {2, "de"}};
+  const struct {
+    std::string input;
+    std::vector<FieldList> records;
+  } cases[] = {
+      {"\"ab\"\n\"bc\",\"de\"", {first, second}},
+      {"\"ab\"\n\"bc\",\"de", {first, second}},
+      {"\"ab\"\n\"bc\",\"de\",", {first, second}},
+      {"\"ab\"\n\"bc\",\"de\"\"", {first, second}},
+      {"\"ab\"\n\"bc\",\"d\"e", {first, second}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk) {
+      EXPECT_EQ(ReadAll(c.input, chunk), c.records)
+          << c.input << " in blocks of " << chunk;
+    }
+  }
 }
 
 // Runs of ordinary bytes are scanned many bytes at a time; a steering byte

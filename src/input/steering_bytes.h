@@ -1,0 +1,30 @@
+// The bytes that steer the record reader: the double quote, the comma, CR
+// and LF out of quotes; in quotes the same but the comma, which is text
+// there. Every other byte is ordinary, and runs of ordinary bytes are passed
+// in one step by finding the next steering byte.
+
+#ifndef RCPCNV_INPUT_STEERING_BYTES_H_
+#define RCPCNV_INPUT_STEERING_BYTES_H_
+
+namespace rcpcnv {
+
+// The first steering byte from `p` on, in quotes or out of them. The search
+// does not stop before one: the reader ends its bytes with an LF of its own.
+// REQUIRES: a steering byte lies at or after p, and the 15 bytes after it
+// are readable.
+template <bool kInQuotes>
+const char* FindSteeringByte(const char* p);
+
+// The same search, a byte at a time, on every processor.
+template <bool kInQuotes>
+const char* FindSteeringByteByBytes(const char* p);
+
+#if defined(__SSE2__)
+// The same search, sixteen bytes at a time, where the processor has SSE2.
+template <bool kInQuotes>
+const char* FindSteeringByteBySse2(const char* p);
+#endif
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_INPUT_STEERING_BYTES_H_
