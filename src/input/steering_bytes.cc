@@ -1,6 +1,5 @@
 #include "input/steering_bytes.h"
 
-#include <array>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -8,27 +7,6 @@
 #endif
 
 namespace rcpcnv {
-namespace {
-
-// In quotes a comma is text like any other, so a field's text that holds
-// commas is taken in one run: that took a whole conversion from 19.98 to
-// 19.20 instructions per input byte (callgrind, 10 MB synthetic collection).
-template <bool kInQuotes>
-constexpr std::array<bool, 256> kSteeringBytes = [] {
-  std::array<bool, 256> table{};
-  for (char byte : {'"', ',', '\r', '\n'}) {
-    table[static_cast<unsigned char>(byte)] = !(kInQuotes && byte == ',');
-  }
-  return table;
-}();
-
-template <bool kInQuotes>
-bool IsSteeringByte(char byte) {
-  return kSteeringBytes<kInQuotes>[static_cast<unsigned char>(byte)];
-}
-
-}  // namespace
-
 template <bool kInQuotes>
 const char* FindSteeringByteByBytes(const char* p) {
   while (!IsSteeringByte<kInQuotes>(*p)) ++p;
@@ -63,11 +41,8 @@ const char* FindSteeringByteBySse2(const char* p) {
 // Where the processor compares sixteen bytes at once, a run of ordinary
 // bytes is passed sixteen at a time: that took the tokenising loop from 9.2
 // to 6.4 instructions per input byte (callgrind, 1 MB synthetic collection).
-// Most runs are empty, the fields the export leaves blank, so the first byte
-// is looked at alone before any group.
 template <bool kInQuotes>
 const char* FindSteeringByte(const char* p) {
-  if (IsSteeringByte<kInQuotes>(*p)) return p;
 #if defined(__SSE2__)
   return FindSteeringByteBySse2<kInQuotes>(p);
 #else

@@ -6,7 +6,24 @@
 #ifndef RCPCNV_INPUT_STEERING_BYTES_H_
 #define RCPCNV_INPUT_STEERING_BYTES_H_
 
+#include <array>
+
 namespace rcpcnv {
+
+template <bool kInQuotes>
+inline constexpr std::array<bool, 256> kSteeringBytes = [] {
+  std::array<bool, 256> table{};
+  for (char byte : {'"', ',', '\r', '\n'}) {
+    table[static_cast<unsigned char>(byte)] = !(kInQuotes && byte == ',');
+  }
+  return table;
+}();
+
+// True when `byte` steers the reader, in quotes or out of them.
+template <bool kInQuotes>
+bool IsSteeringByte(char byte) {
+  return kSteeringBytes<kInQuotes>[static_cast<unsigned char>(byte)];
+}
 
 // The first steering byte from `p` on, in quotes or out of them. The search
 // does not stop before one: the reader ends its bytes with an LF of its own.
