@@ -14,18 +14,19 @@ namespace rcpcnv {
 // from just after the empty field's opening quote.
 inline constexpr char kEmptyFieldBytes[] = {'"', ',', '"'};
 
-// The number of times the bytes from `p` on, up to `end`, repeat
-// kEmptyFieldBytes without a break: the empty fields that follow an opening
-// quote at p - 1. Only whole repeats count.
-std::size_t CountEmptyFields(const char* p, const char* end);
+// The number of times the bytes from `p` on repeat kEmptyFieldBytes without
+// a break: the empty fields that follow an opening quote at p - 1. Only
+// whole repeats count. The count does not stop before a break: the record
+// reader ends its bytes with an LF. REQUIRES: a byte that is neither a quote
+// nor a comma lies at or after p, and the 15 bytes after it are readable.
+std::size_t CountEmptyFields(const char* p);
 
 // The same count, a byte at a time, on every processor.
-std::size_t CountEmptyFieldsByBytes(const char* p, const char* end);
+std::size_t CountEmptyFieldsByBytes(const char* p);
 
 #if defined(__SSE2__)
-// The same count, sixteen bytes at a time, where the processor has SSE2;
-// the last few bytes are counted by CountEmptyFieldsByBytes.
-std::size_t CountEmptyFieldsBySse2(const char* p, const char* end);
+// The same count, sixteen bytes at a time, where the processor has SSE2.
+std::size_t CountEmptyFieldsBySse2(const char* p);
 #endif
 
 }  // namespace rcpcnv

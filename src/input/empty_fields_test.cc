@@ -8,7 +8,7 @@
 namespace rcpcnv {
 namespace {
 
-using CountFunction = std::size_t (*)(const char*, const char*);
+using CountFunction = std::size_t (*)(const char*);
 
 struct Implementation {
   const char* name;
@@ -39,8 +39,10 @@ const std::string kEndings[] = {"",
                                 "\xff\",\""};
 
 // Every run length from 0 to 40 repeats before every ending, each held in a
-// buffer of exactly its own length, so that the sanitizer build reports a
-// read past the end; every implementation must give the same count.
+// buffer that ends 15 bytes after the LF the reader puts behind its bytes,
+// so that the sanitizer build reports a read further on; those 15 bytes are
+// repeats that must not count. Every implementation must give the same
+// count.
 TEST(EmptyFieldsTest, CountsWholeRepeatsUpToTheFirstBreak) {
   for (const Implementation& implementation : kImplementations) {
     for (int run = 0; run <= 40; ++run) {
@@ -50,20 +52,19 @@ TEST(EmptyFieldsTest, CountsWholeRepeatsUpToTheFirstBreak) {
         text += ending;
         SCOPED_TRACE(testing::Message() << implementation.name << ", " << run
                                         << " repeats, then [" << ending << "]");
-        const std::vector<char> bytes(text.begin(), text.end());
-        const char* begin = bytes.data();
-        const char* end = begin + bytes.size();
         // Endings that begin a whole repeat of their own add one.
         const std::size_t extra = ending.rfind("\",\"", 0) == 0 ? 1 : 0;
-        EXPECT_EQ(implementation.count(begin, end),
-                  static_cast<std::size_t>(run) + extra);
-        // Cut short at every byte, the count is that of the whole repeats
-        // left.
-        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        // Ended by the LF at every byte, the count is that of the whole
+        // repeats before it.
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+          std::vector<char> bytes(text.data(), text.data() + cut);
+          bytes.push_back('\n');
+          for (int i = 0; i < 5; ++i)
+            bytes.insert(bytes.end(), {'"', ',', '"'});
           const std::size_t whole = std::min<std::size_t>(
               cut / 3, static_cast<std::size_t>(run) + extra);
-          ASSERT_EQ(implementation.count(begin, begin + cut), whole)
-              << "cut after " << cut << " bytes";
+          ASSERT_EQ(implementation.count(bytes.data()), whole)
+              << "LF after " << cut << " bytes";
         }
       }
     }

@@ -73,9 +73,7 @@ bool RecordReader::ReadBlock() {
 // lies, without the byte machine's steps between them. That took a whole
 // conversion from 14.88 to 14.69 instructions per input byte (callgrind, 10 MB
 // synthetic collection).
-const char* RecordReader::TakeRegularFields(const char* p,
-                                            const char* const end,
-                                            RecordFields& fields,
+const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
                                             LineState& line) {
   int field_no = line.field_no;
   for (;;) {
@@ -84,8 +82,9 @@ const char* RecordReader::TakeRegularFields(const char* p,
     // That took a whole conversion from 14.27 to 13.84 instructions per input
     // byte (callgrind, 10 MB synthetic collection).
     const char* const close = FindSteeringByte<true>(p);
-    // A CR or LF in the text, or the block's end: the machine takes it.
-    if (close == end || *close != '"') break;
+    // A CR or LF in the text, or the LF after the block's bytes: the machine
+    // takes it.
+    if (*close != '"') break;
     if (field_no <= kFieldCount) fields.Point(field_no, {p, close});
     p = close + 1;
     if (!OpensNextField(p)) {
@@ -98,7 +97,7 @@ const char* RecordReader::TakeRegularFields(const char* p,
     // any count: that took a whole conversion from 18.71 to 18.28
     // instructions per input byte (callgrind, 10 MB synthetic collection).
     const std::size_t empty =
-        *p == kEmptyFieldBytes[0] ? CountEmptyFields(p, end) : 0;
+        *p == kEmptyFieldBytes[0] ? CountEmptyFields(p) : 0;
     p += empty * sizeof kEmptyFieldBytes;
     field_no = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(field_no) + 1 + empty, kFieldBeyondLast));
@@ -131,7 +130,7 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
         }
         if (line.field_no < kFieldBeyondLast) ++line.field_no;
         line.in_quotes = true;
-        p = TakeRegularFields(p, end, fields, line);
+        p = TakeRegularFields(p, fields, line);
         break;
       case ',':  // out of quotes: it separates nothing
         break;

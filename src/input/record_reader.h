@@ -79,8 +79,8 @@ class RecordReader {
   // line.field_no, for as long as they follow one another as the export
   // writes them. Returns where the machine goes on, with `line` set to its
   // state there.
-  static const char* TakeRegularFields(const char* p, const char* end,
-                                       RecordFields& fields, LineState& line);
+  static const char* TakeRegularFields(const char* p, RecordFields& fields,
+                                       LineState& line);
 
   ByteSource& input_;
   // Zeroed at first, so that every byte of it is defined, also those
