@@ -2,7 +2,9 @@
 // recipe per line: fields in double quotes separated by commas, each line
 // ended by LF (a CR before it is ignored). The reader takes the input in
 // blocks of kBlockSize bytes and splits one line at a time into the 50 fields
-// of a RecordFields with a small byte-by-byte machine.
+// of a RecordFields with a small byte-by-byte machine; fields in the form the
+// export writes, "text","text", it takes one after the other in bigger steps
+// that leave the machine where its own steps would.
 //
 // Only four bytes steer the machine: the double quote, the comma, CR and LF.
 // The field number counts opening quotes; commas outside quotes separate
