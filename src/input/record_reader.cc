@@ -56,7 +56,8 @@ void AppendToField(RecordFields& fields, int field_no, std::string_view text) {
 bool RecordReader::ReadBlock() {
   block_pos_ = 0;
   block_fill_ = 0;
-  if (!input_.Read(std::span(block_).first(kBlockSize), &block_fill_)) {
+  current_ ^= 1;
+  if (!input_.Read(std::span(CurrentBlock()).first(kBlockSize), &block_fill_)) {
     return false;
   }
   at_end_ = block_fill_ == 0;
@@ -65,7 +66,7 @@ bool RecordReader::ReadBlock() {
   // check for the block's end: that took a whole conversion from 14.69 to
   // 14.27 instructions per input byte (callgrind, 10 MB synthetic
   // collection).
-  block_[block_fill_] = '\n';
+  CurrentBlock()[block_fill_] = '\n';
   return true;
 }
 
@@ -118,7 +119,7 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
 // synthetic collection). Each opening quote hands the fields from there on
 // to TakeRegularFields.
 bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
-  const char* const block = block_.data();
+  const char* const block = CurrentBlock().data();
   const char* p = block + block_pos_;
   const char* const end = block + block_fill_;
   while (p != end) {
@@ -154,11 +155,21 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
 ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
   ClearFields(fields);
   LineState line;
+  bool older_block_in_use = false;
   for (;;) {
     if (block_pos_ == block_fill_) {
-      // The fields read so far must outlive the block they were read from.
-      fields.KeepOwnCopies(line.field_no, block_.data(),
-                           block_.data() + block_.size());
+      // The next block is read over the one before the current one; the
+      // fields read from it must outlive it. Only a line that reaches into a
+      // third block has any, so the copies wait until the line's second
+      // block has been read: copying the fields of every line cut by a
+      // block's end instead cost a whole conversion 12.98 instructions per
+      // input byte against 12.80 (callgrind, 10 MB synthetic collection).
+      if (older_block_in_use) {
+        const Block& older = blocks_[current_ ^ 1];
+        fields.KeepOwnCopies(line.field_no, older.data(),
+                             older.data() + older.size());
+      }
+      older_block_in_use = true;
       if (!ReadBlock()) return ReadOutcome::kReadFailed;
       if (block_fill_ == 0) {
         return line.field_no > 0 ? ReadOutcome::kRecord
@@ -167,7 +178,7 @@ ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
     }
     if (first_byte_pending_) {
       first_byte_pending_ = false;
-      if (block_[block_pos_] != '"') {
+      if (CurrentBlock()[block_pos_] != '"') {
         ++block_pos_;
         return ReadOutcome::kNotMkcFile;
       }

@@ -59,7 +59,7 @@ class RecordReader {
   bool InputExhausted() const { return block_pos_ == block_fill_ && at_end_; }
 
   // Empties `fields` and fills them with the next record, taking bytes up to
-  // and including the next LF. The fields may view the reader's block: they
+  // and including the next LF. The fields may view the reader's blocks: they
   // stay valid until the next call. A record cut off by the end of the input is
   // returned as kRecord when it opened a field; otherwise the trailing bytes
   // (an end-of-file mark, blanks, CRs) give kNoRecord.
@@ -84,14 +84,22 @@ class RecordReader {
   static const char* TakeRegularFields(const char* p, RecordFields& fields,
                                        LineState& line);
 
-  ByteSource& input_;
-  // Zeroed at first, so that every byte of it is defined, also those
-  // beyond the bytes read; the bytes after the first kBlockSize are never
-  // read into, so that a field viewed anywhere in the block can be copied
-  // whole (see RecordFields). The bytes read are followed by an LF of the
-  // reader's own, at which every search for a steering byte stops, and a
+  // A block is zeroed at first, so that every byte of it is defined, also
+  // those beyond the bytes read; the bytes after the first kBlockSize are
+  // never read into, so that a field viewed anywhere in the block can be
+  // copied whole (see RecordFields). The bytes read are followed by an LF of
+  // the reader's own, at which every search for a steering byte stops, and a
   // group of 16 bytes can be compared from any byte up to it.
-  std::array<char, kBlockSize + FieldText::kCapacity> block_{};
+  using Block = std::array<char, kBlockSize + FieldText::kCapacity>;
+
+  // The block read last.
+  Block& CurrentBlock() { return blocks_[current_]; }
+
+  ByteSource& input_;
+  // The blocks are read into in turn, so that the fields a line has in one
+  // block stay where they are while the next is read.
+  std::array<Block, 2> blocks_{};
+  std::size_t current_ = 0;
   std::size_t block_pos_ = 0;
   std::size_t block_fill_ = 0;
   bool at_end_ = false;
