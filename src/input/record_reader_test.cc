@@ -49,6 +49,8 @@ struct LineCase {
   std::vector<FieldList> records;
 };
 
+// `count` quoted fields, separated by commas; every `every`th holds
+// `text_of_some` and its number, the others are empty.
 std::string QuotedFields(int count, const std::string& text_of_some,
                          int every) {
   std::string line;
@@ -174,9 +176,9 @@ std::vector<LineCase> LineCases() {
 }
 
 // Each line is read between two others, whole in one block and then cut by
-// the block's end at every byte, so that the fields are split alike however
-// the line lies: a line whole in the block is split a field at a time, the
-// rest of a cut one byte by byte.
+// the block's end at every byte, so that its fields come out alike whether
+// they are taken in the reader's bigger steps or, where the block ends, by
+// its byte machine.
 TEST(RecordReaderTest, SplitsLinesIntoQuotedFieldsWhereverTheBlockEnds) {
   for (const LineCase& c : LineCases()) {
     SCOPED_TRACE(c.name);
