@@ -1,62 +1,17 @@
 #include "output/ingredient_normaliser.h"
 
-#include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 
 #include "common/text_case.h"
+#include "output/ingredient_case.h"
 
 namespace rcpcnv {
 namespace {
 
 constexpr std::string_view kEachCode = "ea";
 constexpr std::string_view kCloveCode = "cl";
-constexpr std::string_view kTablespoonCode = "T ";
-// The spellings of the tablespoon abbreviation that become "T "; any other
-// casing, "tB" among them, is only lower-cased. "T " itself is among them:
-// lower-cased it would be "t ", the teaspoon, and the recipe would call for
-// a third of what its author wrote.
-constexpr std::array<std::string_view, 4> kTablespoonSpellings = {"Tb", "tb",
-                                                                  "TB", "T "};
-
-// Capitalises `text` as CapitaliseText does, and returns the position of
-// its first " -" (npos for none), which the case of letters cannot move. One
-// pass over the text instead of a second one that searched it took a whole
-// conversion from 23.23 to 23.01 instructions per input byte (callgrind, 10 MB
-// synthetic collection).
-std::size_t CapitaliseFindingDash(IngredientText& text) {
-  const std::size_t size = text.size();
-  std::size_t dash = std::string_view::npos;
-  if (size == 0) return dash;
-  text[0] = UpperChar(text[0]);
-  // Eight characters at a time (see CapitaliseText); most texts have no
-  // dash, and the eight are looked at one by one only when they hold one.
-  std::size_t i = 1;
-  for (; i + sizeof(EightChars) <= size; i += sizeof(EightChars)) {
-    EightChars chars;
-    std::memcpy(&chars, &text[i], sizeof chars);
-    if (dash == std::string_view::npos && HoldsChar(chars, '-')) {
-      for (std::size_t j = i; j < i + sizeof chars; ++j) {
-        if (text[j] == '-' && text[j - 1] == ' ') {
-          dash = j - 1;
-          break;
-        }
-      }
-    }
-    chars = LowerEightChars(chars);
-    std::memcpy(&text[i], &chars, sizeof chars);
-  }
-  for (; i < size; ++i) {
-    const char c = text[i];
-    text[i] = LowerChar(c);
-    if (c == '-' && text[i - 1] == ' ' && dash == std::string_view::npos) {
-      dash = i - 1;
-    }
-  }
-  return dash;
-}
 
 // "Onions -chopped" becomes "Onions;chopped", given the position of the
 // first " -". Only that one is mended; later ones stay as they are.
@@ -66,42 +21,6 @@ void MendDash(IngredientText& text, std::size_t dash) {
   mended.Append(';');
   mended.Append(text.view().substr(dash + 2));
   text = mended;
-}
-
-// A code of two characters as one number, so that comparing two codes is
-// one comparison.
-constexpr unsigned CodePair(std::string_view code) {
-  return static_cast<unsigned char>(code[0]) * 256u +
-         static_cast<unsigned char>(code[1]);
-}
-
-// The tablespoon spellings as code pairs: comparing each spelling character
-// by character took a whole conversion from 20.49 to 19.98 instructions per
-// input byte (callgrind, 10 MB synthetic collection).
-static_assert(std::all_of(kTablespoonSpellings.begin(),
-                          kTablespoonSpellings.end(),
-                          [](std::string_view spelling) {
-                            return spelling.size() == UnitCode::kCapacity;
-                          }));
-constexpr auto kTablespoonPairs = [] {
-  std::array<unsigned, kTablespoonSpellings.size()> pairs{};
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    pairs[i] = CodePair(kTablespoonSpellings[i]);
-  }
-  return pairs;
-}();
-
-void FixTablespoonAndCase(UnitCode& code) {
-  if (code.full()) {
-    const unsigned pair = CodePair(code.view());
-    for (unsigned spelling : kTablespoonPairs) {
-      if (pair == spelling) {
-        code.Assign(kTablespoonCode);
-        return;
-      }
-    }
-  }
-  for (std::size_t i = 0; i < code.size(); ++i) code[i] = LowerChar(code[i]);
 }
 
 // "cl" is centilitres to the import format, but in recipes it is mostly
@@ -190,19 +109,49 @@ std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
   return refused;
 }
 
-}  // namespace
+// A zero quantity means "no amount", which the import format writes as one.
+void GiveZeroTheAmountOne(IngredientEntry& entry) {
+  if (entry.quantity.IsZero()) entry.quantity = Quantity::FromInt(1);
+}
 
-std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
-                                            const UnitCodeTable& codes) {
-  MendDash(entry.text, CapitaliseFindingDash(entry.text));
+// Every rule after the first, given the position of the first " -" in the
+// capitalised text.
+std::optional<UnitCode> ApplyRulesAfterCase(IngredientEntry& entry,
+                                            const UnitCodeTable& codes,
+                                            std::size_t dash) {
+  MendDash(entry.text, dash);
   FixTablespoonAndCase(entry.unit_code);
   MoveCloves(entry);
   MoveCarrots(entry);
   std::optional<UnitCode> refused = PlaceUnknownUnit(entry, codes);
-  // A zero quantity means "no amount", which the import format writes as
-  // one.
-  if (entry.quantity.IsZero()) entry.quantity = Quantity::FromInt(1);
+  GiveZeroTheAmountOne(entry);
   return refused;
+}
+
+}  // namespace
+
+// Most entries have a text without " -" and a unit code that only the
+// tablespoon and case rule and the remap table change; for them one look-up
+// by the code's two characters stands for the rules after the first. That
+// took a whole conversion from 14.55 to 14.23 instructions per input byte
+// (callgrind, 10 MB synthetic collection).
+std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
+                                            const UnitCodeTable& codes) {
+  const std::size_t dash = CapitaliseFindingDash(entry.text);
+  if (dash == std::string_view::npos) {
+    if (const UnitRemap* settled = SettledUnit(codes, entry.unit_code)) {
+      entry.unit_code.AssignFromPadded(settled->new_code);
+      if (!settled->prefix.empty()) entry.text.Prepend(settled->prefix);
+      GiveZeroTheAmountOne(entry);
+      return std::nullopt;
+    }
+  }
+  return ApplyRulesAfterCase(entry, codes, dash);
+}
+
+std::optional<UnitCode> NormaliseIngredientByRules(IngredientEntry& entry,
+                                                   const UnitCodeTable& codes) {
+  return ApplyRulesAfterCase(entry, codes, CapitaliseFindingDash(entry.text));
 }
 
 void AppendInvalidUnitLine(std::string_view refused_code,

@@ -22,6 +22,11 @@ namespace rcpcnv {
 std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
                                             const UnitCodeTable& codes);
 
+// Does what NormaliseIngredient does, applying every rule in turn where
+// NormaliseIngredient takes a short cut for the most common entries.
+std::optional<UnitCode> NormaliseIngredientByRules(IngredientEntry& entry,
+                                                   const UnitCodeTable& codes);
+
 // Appends one ingredient line: `quantity_column` (the seven columns
 // FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
 // CR LF. REQUIRES: unit_code has both characters, as every code that

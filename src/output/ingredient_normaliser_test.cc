@@ -90,35 +90,114 @@ constexpr NormaliseCase kNormaliseCases[] = {
      "      2 x  Chicken breasts, skinless an", ""},
     {1, "med ", "CHICKEN BREASTS, SKINLESS AN",
      "      1 ea Med Chicken breasts, skinles", ""},
+    {1, "TBSP ", "honey", "      1 T  Honey", ""},
+    {1, "Tb ", "oil", "      1 T  Oil", ""},
+    {1, "CUP ", "flour", "      1 c  Flour", ""},
+    {1, "c", "", "      1 ea C", " Invalid unit (c) changed to \"ea\"."},
+    {1, "EGGS", "", "      1 ea Eggs", ""},
+    // Texts of 27 and 28 characters, and bytes above 127 and NUL, with an
+    // accepted, a remapped and an unknown code.
+    {1, "tsp ", "ABCDEFGHIJKLMNOPQRSTUVWXYZA",
+     "      1 ts Abcdefghijklmnopqrstuvwxyza", ""},
+    {1, "tsp ", "ABCDEFGHIJKLMNOPQRSTUVWXYZAB",
+     "      1 ts Abcdefghijklmnopqrstuvwxyzab", ""},
+    {1, "cups ", "ABCDEFGHIJKLMNOPQRSTUVWXYZAB",
+     "      1 c  Abcdefghijklmnopqrstuvwxyzab", ""},
+    {1, "lg ", "ABCDEFGHIJKLMNOPQRSTUVWXYZA",
+     "      1 ea Lg Abcdefghijklmnopqrstuvwxy", ""},
+    {1, "oz ", std::string_view("\xc9PICE\0MIX \xe9", 11),
+     std::string_view("      1 oz \xc9pice\0mix \xe9", 22), ""},
+    {1, "pc ", std::string_view("\0ABC\xc1", 5),
+     std::string_view("      1 pn \0abc\xc1", 16), ""},
+    {1, "bag ", std::string_view("\xffTEA\0", 5),
+     std::string_view("      1 ea Bag \xfftea\0", 20),
+     " Invalid unit (ba) changed to \"ea\"."},
     // The longest unit word put in front, its capitals in both halves.
     {1, "ZUCCHINI SLICE ", "thin", "      1 ea Zucchini slice thin", ""},
+};
+
+using NormaliseFunction = std::optional<UnitCode> (*)(IngredientEntry&,
+                                                      const UnitCodeTable&);
+
+struct Normaliser {
+  const char* name;
+  NormaliseFunction normalise;
+};
+
+// NormaliseIngredient takes a short cut for entries that
+// NormaliseIngredientByRules takes through every rule; both must give the
+// same entry.
+const Normaliser kNormalisers[] = {
+    {"NormaliseIngredient", NormaliseIngredient},
+    {"NormaliseIngredientByRules", NormaliseIngredientByRules},
 };
 
 TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
   UnitCodeTable codes;
   InitUnitCodes(codes);
-  for (const NormaliseCase& c : kNormaliseCases) {
-    SCOPED_TRACE(testing::Message() << c.quantity << " [" << c.unit_word
-                                    << "] [" << c.text << "]");
-    RecipeStore store;
-    AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
-    IngredientEntry& entry = store.ingredients[0];
-    StringSink sink;
-    BufferedWriter out(sink);
+  for (const Normaliser& normaliser : kNormalisers) {
+    for (const NormaliseCase& c : kNormaliseCases) {
+      SCOPED_TRACE(testing::Message()
+                   << normaliser.name << " " << c.quantity << " ["
+                   << c.unit_word << "] [" << c.text << "]");
+      RecipeStore store;
+      AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
+      IngredientEntry& entry = store.ingredients[0];
+      StringSink sink;
+      BufferedWriter out(sink);
 
-    const std::optional<UnitCode> refused = NormaliseIngredient(entry, codes);
-    if (refused) AppendInvalidUnitLine(refused->view(), out);
-    AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
-                         entry.text, out);
+      const std::optional<UnitCode> refused =
+          normaliser.normalise(entry, codes);
+      if (refused) AppendInvalidUnitLine(refused->view(), out);
+      AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
+                           entry.text, out);
 
-    ASSERT_TRUE(out.Flush());
-    std::string expected = std::string(c.line) + "\r\n";
-    if (!c.warning.empty())
-      expected = std::string(c.warning) + "\r\n" + expected;
-    EXPECT_EQ(sink.bytes(), expected);
-    EXPECT_TRUE(IsKnownUnit(codes, entry.unit_code.view()));
-    EXPECT_TRUE(entry.quantity ==
-                Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
+      ASSERT_TRUE(out.Flush());
+      std::string expected = std::string(c.line) + "\r\n";
+      if (!c.warning.empty())
+        expected = std::string(c.warning) + "\r\n" + expected;
+      EXPECT_EQ(sink.bytes(), expected);
+      EXPECT_TRUE(IsKnownUnit(codes, entry.unit_code.view()));
+      EXPECT_TRUE(entry.quantity ==
+                  Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
+    }
+  }
+}
+
+// Every pair of bytes as a unit code, alone and at the start of a longer
+// unit word, before a text with and without " -": the short cut must leave
+// every entry as the rules do.
+TEST(NormaliseIngredientTest, ShortCutAgreesWithTheRulesForEveryCode) {
+  UnitCodeTable codes;
+  InitUnitCodes(codes);
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair = {static_cast<char>(first),
+                                static_cast<char>(second)};
+      for (const std::string& word : {pair, pair + "rrots, "}) {
+        for (std::string_view text : {"FRESH garlic", "a -b"}) {
+          SCOPED_TRACE(testing::Message() << first << " " << second << " ["
+                                          << word << "] [" << text << "]");
+          RecipeStore store;
+          AddIngredient(store, Quantity(), word, text);
+          AddIngredient(store, Quantity(), word, text);
+          IngredientEntry& by_rules = store.ingredients[0];
+          IngredientEntry& entry = store.ingredients[1];
+
+          const std::optional<UnitCode> refused_by_rules =
+              NormaliseIngredientByRules(by_rules, codes);
+          const std::optional<UnitCode> refused =
+              NormaliseIngredient(entry, codes);
+          ASSERT_EQ(refused.has_value(), refused_by_rules.has_value());
+          if (refused) {
+            EXPECT_EQ(refused->view(), refused_by_rules->view());
+          }
+          EXPECT_EQ(entry.unit_code.view(), by_rules.unit_code.view());
+          EXPECT_EQ(entry.text.view(), by_rules.text.view());
+          EXPECT_TRUE(entry.quantity == by_rules.quantity);
+        }
+      }
+    }
   }
 }
 

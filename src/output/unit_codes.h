@@ -6,6 +6,7 @@
 #define RCPCNV_OUTPUT_UNIT_CODES_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,21 +16,42 @@ namespace rcpcnv {
 
 inline constexpr int kUnitCodeCount = 28;
 
+// Six codes are one letter and a space; "t " (teaspoon) and "T "
+// (tablespoon) differ only in case.
+inline constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
+    "ml", "cc", "cl", "dl", "l ", "t ", "ts", "T ", "tb", "fl",
+    "c ", "pt", "qt", "ga", "mg", "cg", "dg", "g ", "kg", "oz",
+    "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
+};
+
 // What every pair of two characters is as a unit code, looked up by the two
 // bytes: one entry per pair, first * 256 + second, holding kUnknownUnit, or
 // kAcceptedUnit for one of the 28 accepted codes, or kFirstRemap plus the
 // row of kUnitRemapTable that replaces it. Every ingredient's code is
 // looked up; searching the remap table row by row took 1.2 instructions per
 // input byte of a whole conversion (callgrind, 10 MB synthetic collection).
+//
+// The same pairs, as the unit text gave them, also say at once where the
+// rules settle them when they are settled by their two characters alone:
+// one entry per pair, holding 0, or one more than a row of the table
+// SettledUnit returns.
 struct UnitCodeTable {
   static constexpr std::uint8_t kUnknownUnit = 0;
   static constexpr std::uint8_t kAcceptedUnit = 1;
   static constexpr std::uint8_t kFirstRemap = 2;
   std::array<std::uint8_t, 256 * 256> kinds;
+  std::array<std::uint8_t, 256 * 256> settled;
 };
 
-// Fills `table` from the accepted codes and kUnitRemapTable.
+// Fills `table` from the accepted codes, kUnitRemapTable and the tablespoon
+// and case rule.
 void InitUnitCodes(UnitCodeTable& table);
+
+// The tablespoon and case rule: "Tb", "tb" and "TB" become "T "; any other
+// code, "T " among them, is lower-cased. "T " is kept as it is: lower-cased
+// it would be "t ", the teaspoon, and the recipe would call for a third of
+// what its author wrote.
+void FixTablespoonAndCase(UnitCode& code);
 
 // True when `code` (cut to its first two characters) equals one of the
 // codes, letter case included. A code shorter than two characters never does.
@@ -61,6 +83,15 @@ inline constexpr auto kUnitRemapTable = std::to_array<UnitRemap>({
     {"pa", "pk", ""},
     {"sl", "ea", "Sl "},
 });
+
+// The row that settles `code`, the unit text's first two
+// characters, where no rule after the tablespoon and case rule but the
+// remap table can change it: the code that rule makes of it is accepted or
+// remapped, and neither "cl", which the cloves rule may change, nor "ca",
+// which the carrots rule may change. nullptr for any other code, a code of
+// fewer than two characters included. REQUIRES: `table` was filled by
+// InitUnitCodes.
+const UnitRemap* SettledUnit(const UnitCodeTable& table, const UnitCode& code);
 
 // Returns the row of kUnitRemapTable for `code` (cut to its first two
 // characters), or nullptr when none.

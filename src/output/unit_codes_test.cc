@@ -62,5 +62,62 @@ TEST(UnitCodesTest, RemapRowsTakeUnacceptedCodesToAcceptedOnes) {
   }
 }
 
+// The codes settled by their two characters alone: the code the rules
+// give them, and the word they put in front of the text ("-" for none
+// settled).
+TEST(UnitCodesTest, SettledUnitGivesWhereTheRulesSettleACode) {
+  UnitCodeTable codes;
+  InitUnitCodes(codes);
+  struct SettledCase {
+    std::string_view code;
+    std::string_view new_code;
+    std::string_view prefix;
+  };
+  constexpr SettledCase kCases[] = {
+      {"ts", "ts", ""},
+      {"TS", "ts", ""},
+      {"Tb", "T ", ""},
+      {"tb", "T ", ""},
+      {"TB", "T ", ""},
+      {"tB", "tb", ""},
+      {"T ", "T ", ""},
+      {"t ", "t ", ""},
+      {"ML", "ml", ""},
+      {"x ", "x ", ""},
+      {"X ", "x ", ""},
+      {"cu", "c ", ""},
+      {"Cu", "c ", ""},
+      {"C.", "c ", ""},
+      {"0Z", "oz", ""},
+      {"me", "ea", "Med "},
+      {"MD", "ea", "Med "},
+      {"sL", "ea", "Sl "},
+      {"EA", "ea", ""},
+      // The cloves and carrots rules may change these.
+      {"cl", "-", ""},
+      {"CL", "-", ""},
+      {"ca", "-", ""},
+      {"cA", "-", ""},
+      // Unknown codes, and codes of fewer than two characters.
+      {"bo", "-", ""},
+      {"eg", "-", ""},
+      {"1/", "-", ""},
+      {"\xc1\xe1", "-", ""},
+      {"t", "-", ""},
+      {"", "-", ""},
+  };
+  for (const SettledCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "[" << c.code << "]");
+    const UnitRemap* settled = SettledUnit(codes, UnitCode(c.code));
+    if (c.new_code == "-") {
+      EXPECT_EQ(settled, nullptr);
+      continue;
+    }
+    ASSERT_NE(settled, nullptr);
+    EXPECT_EQ(settled->new_code, c.new_code);
+    EXPECT_EQ(settled->prefix, c.prefix);
+  }
+}
+
 }  // namespace
 }  // namespace rcpcnv

@@ -1,0 +1,111 @@
+#include "output/ingredient_case.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "common/text_case.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace rcpcnv {
+
+// Most texts have no dash, so the eight characters of a group are looked
+// at one by one only when they hold one.
+std::size_t CapitaliseFindingDashByEights(IngredientText& text) {
+  const std::size_t size = text.size();
+  std::size_t dash = std::string_view::npos;
+  if (size == 0) return dash;
+  text[0] = UpperChar(text[0]);
+  std::size_t i = 1;
+  for (; i + sizeof(EightChars) <= size; i += sizeof(EightChars)) {
+    EightChars chars;
+    std::memcpy(&chars, &text[i], sizeof chars);
+    if (dash == std::string_view::npos && HoldsChar(chars, '-')) {
+      for (std::size_t j = i; j < i + sizeof chars; ++j) {
+        if (text[j] == '-' && text[j - 1] == ' ') {
+          dash = j - 1;
+          break;
+        }
+      }
+    }
+    chars = LowerEightChars(chars);
+    std::memcpy(&text[i], &chars, sizeof chars);
+  }
+  for (; i < size; ++i) {
+    const char c = text[i];
+    text[i] = LowerChar(c);
+    if (c == '-' && text[i - 1] == ' ' && dash == std::string_view::npos) {
+      dash = i - 1;
+    }
+  }
+  return dash;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// LowerChar on sixteen characters at once. The comparisons are signed, so
+// a byte above 127 counts as less than "A" and stays as it is.
+__m128i LowerSixteen(__m128i chars) {
+  const __m128i upper =
+      _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('A' - 1)),
+                    _mm_cmplt_epi8(chars, _mm_set1_epi8('Z' + 1)));
+  return _mm_or_si128(chars, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+
+// One bit per character of the group, bit i for character i, set where the
+// character is `c`.
+std::uint32_t Where(__m128i chars, char c) {
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))));
+}
+
+}  // namespace
+
+// All 28 characters are lower-cased, those past the end of the text too:
+// they are no part of it. The two groups overlap by four characters, which
+// both lower-case alike.
+std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
+  constexpr std::size_t kGroup = sizeof(__m128i);
+  constexpr std::size_t kSecond = IngredientText::kCapacity - kGroup;
+  static_assert(kSecond <= kGroup && kGroup <= IngredientText::kCapacity);
+  char* const chars = text.data();
+  const __m128i first =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const __m128i second =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + kSecond));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + kSecond),
+                   LowerSixteen(second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), LowerSixteen(first));
+  const std::size_t size = text.size();
+  if (size == 0) return std::string_view::npos;
+  chars[0] = UpperChar(chars[0]);
+
+  const std::uint32_t blanks = Where(first, ' ') | Where(second, ' ')
+                                                       << kSecond;
+  const std::uint32_t dashes = Where(first, '-') | Where(second, '-')
+                                                       << kSecond;
+  // Bit i + 1 is set where a blank at i is followed by a dash at i + 1.
+  const std::uint32_t in_text = (std::uint32_t{1} << size) - 1;
+  const std::uint32_t pairs = (blanks << 1) & dashes & in_text;
+  if (pairs == 0) return std::string_view::npos;
+  return static_cast<std::size_t>(std::countr_zero(pairs)) - 1;
+}
+#endif
+
+// Two groups of sixteen in place of the eights and the characters left
+// over took a whole conversion from 14.88 to 14.55 instructions per input
+// byte (callgrind, 10 MB synthetic collection).
+std::size_t CapitaliseFindingDash(IngredientText& text) {
+#if defined(__SSE2__)
+  return CapitaliseFindingDashBySse2(text);
+#else
+  return CapitaliseFindingDashByEights(text);
+#endif
+}
+
+}  // namespace rcpcnv
