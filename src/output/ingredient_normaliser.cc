@@ -162,37 +162,4 @@ void AppendInvalidUnitLine(std::string_view refused_code,
   progress.EndLine();
 }
 
-void AppendIngredientLine(const QuantityText& quantity_column,
-                          const UnitCode& unit_code, const IngredientText& text,
-                          BufferedWriter& out) {
-  assert(unit_code.full());
-  // The code between its two blanks as one piece of four characters.
-  const char code_column[] = {' ', unit_code[0], unit_code[1], ' '};
-  // Where the longest line fits, the line is put together in the buffer
-  // itself, its texts copied whole with sizes known when compiling, for one
-  // check of the room left instead of one per piece: that took a whole
-  // conversion from 17.24 to 16.99 instructions per input byte (callgrind,
-  // 10 MB synthetic collection).
-  constexpr std::size_t kLongestLine =
-      QuantityText::kCapacity + sizeof code_column + IngredientText::kCapacity +
-      kLineEnd.size();
-  if (char* const line = out.RoomFor(kLongestLine)) {
-    char* at = line;
-    CopyInPieces<QuantityText::kCapacity>(at, quantity_column.data());
-    at += quantity_column.size();
-    std::memcpy(at, code_column, sizeof code_column);
-    at += sizeof code_column;
-    CopyInPieces<IngredientText::kCapacity>(at, text.data());
-    at += text.size();
-    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
-    at += kLineEnd.size();
-    out.Advance(static_cast<std::size_t>(at - line));
-    return;
-  }
-  out.Append(quantity_column);
-  out.Append(std::string_view(code_column, sizeof code_column));
-  out.Append(text);
-  out.EndLine();
-}
-
 }  // namespace rcpcnv
