@@ -11,11 +11,22 @@ namespace {
 // quantity: a mixed number is only read whole when written with "-".
 constexpr std::string_view kQuantityChars = "-/0123456789";
 
+// The constant texts, each followed by zero bytes up to the longest
+// capacity, so that they are padded (see IngredientParts).
+using PaddedText = std::array<char, kIngredientTextCapacity>;
+static_assert(kUnitTextCapacity <= kIngredientTextCapacity);
+
 // What a field without a quantity in front is given: one, of no unit.
 constexpr std::string_view kNoQuantityText = "1";
-constexpr std::string_view kNoUnitText = "x ";
+constexpr PaddedText kNoUnitBytes = {'x', ' '};
+constexpr std::string_view kNoUnitText(kNoUnitBytes.data(), 2);
 // Stands in for the ingredient of a field that holds a single character.
-constexpr std::string_view kUnknownIngredient = "?";
+constexpr PaddedText kUnknownIngredientBytes = {'?'};
+constexpr std::string_view kUnknownIngredient(kUnknownIngredientBytes.data(),
+                                              1);
+// What an empty unit or ingredient text views.
+constexpr PaddedText kNoTextBytes = {};
+constexpr std::string_view kNoText(kNoTextBytes.data(), 0);
 
 // The same set as a table: searching kQuantityChars called memchr for every
 // character of a field, and the table took a whole conversion from 38.0 to
@@ -53,6 +64,12 @@ std::string_view Cut(std::string_view text, std::size_t capacity) {
   return text.substr(0, capacity);
 }
 
+// True when a text of `capacity` that starts at `position` in a field ends
+// within the field's readable bytes.
+constexpr bool FitsInField(std::size_t position, std::size_t capacity) {
+  return position + capacity <= FieldText::kCapacity;
+}
+
 // The first character is dropped whatever it is, a blank or a letter alike.
 // The text is cut before the blanks are stripped, which is why a field with
 // many blanks after its first character keeps fewer than 28 characters.
@@ -64,8 +81,13 @@ void SplitNoQuantityField(std::string_view field, IngredientParts& parts) {
     return;
   }
   std::string_view text = Cut(field.substr(1), kIngredientTextCapacity);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::size_t p = 1;
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+    ++p;
+  }
   parts.ingredient_text = text;
+  parts.padded = FitsInField(p, kIngredientTextCapacity);
 }
 
 // Positions count from 0 and `last` is the position of the field's final
@@ -87,6 +109,7 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   while (k < last && !EndsUnitWord(field[k])) ++k;
   if (p <= last) {
     parts.unit_text = Cut(field.substr(p, k - p + 1), kUnitTextCapacity);
+    parts.padded = FitsInField(p, kUnitTextCapacity);
   }
 
   // Only one blank after the unit word is skipped; a remainder of a single
@@ -95,6 +118,7 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   if (k < last) p = field[k] == ' ' ? k + 1 : k;
   if (k < last && p < last) {
     parts.ingredient_text = Cut(field.substr(p), kIngredientTextCapacity);
+    parts.padded = parts.padded && FitsInField(p, kIngredientTextCapacity);
   }
 }
 
@@ -103,6 +127,8 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
 IngredientParts SplitIngredientField(std::string_view field) {
   assert(!field.empty());
   IngredientParts parts;
+  parts.unit_text = kNoText;
+  parts.ingredient_text = kNoText;
   if (IsQuantityChar(field[0])) {
     SplitQuantityField(field, parts);
   } else {
@@ -117,7 +143,12 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
   bool error = false;
   Quantity quantity = quantities.Parse(parts.quantity_text, &error);
   if (error) quantity = Quantity();
-  AddIngredient(store, quantity, parts.unit_text, parts.ingredient_text);
+  if (parts.padded) {
+    AddPaddedIngredient(store, quantity, parts.unit_text,
+                        parts.ingredient_text);
+  } else {
+    AddIngredient(store, quantity, parts.unit_text, parts.ingredient_text);
+  }
 }
 
 }  // namespace rcpcnv

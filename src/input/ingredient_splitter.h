@@ -10,6 +10,7 @@
 
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
+#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 
@@ -24,11 +25,16 @@ static_assert(kQuantityTextCapacity <= QuantityParseCache::kLongestText);
 static_assert(UnitCode::kCapacity <= kUnitTextCapacity);
 
 // The three texts, as views of the field (or of constant texts), each cut to
-// its capacity.
+// its capacity. The unit and ingredient texts are padded when, given that
+// FieldText::kCapacity bytes are readable from the field's data() on, as
+// they are from every field of a RecordFields, their capacities are
+// readable from their own data() on: the constant texts always are, and a
+// view of the field is unless it starts too near the field's end.
 struct IngredientParts {
   std::string_view quantity_text;
   std::string_view unit_text;
   std::string_view ingredient_text;
+  bool padded = true;
 };
 
 // Returns the three texts of `field`; they stay valid as long as the field's
@@ -43,7 +49,7 @@ IngredientParts SplitIngredientField(std::string_view field);
 
 // Splits `field`, reads its quantity through `quantities` (0 when the text is
 // not a quantity) and adds the ingredient to `store`. REQUIRES: field is not
-// empty.
+// empty, and FieldText::kCapacity bytes are readable from field.data() on.
 void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store);
 

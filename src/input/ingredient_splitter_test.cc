@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/real40.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
+#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {
@@ -60,10 +62,22 @@ const SplitCase kSplitCases[] = {
     {"2 c.", "2 ", "c.", "", Real40::FromInt(2), "c."},
     {"2 c. x", "2 ", "c.", "", Real40::FromInt(2), "c."},
     {"2 ", "2 ", "", "", Real40::FromInt(2), ""},
+    // Texts that start too near the end of a field's readable bytes to be
+    // copied whole: the ingredient text after position 22, the unit text
+    // after position 35.
+    {"1 heaping-tablespoons, sugar", "1 ", "heaping-tablesp", "sugar",
+     Real40::FromInt(1), "he"},
+    {"1                                   cup flour", "1 ", "cup ", "flour",
+     Real40::FromInt(1), "cu"},
+    {"*                         abc", "1", "x ", "abc", Real40::FromInt(1),
+     "x "},
+    {"12345678901234567890123456789012345678901234567 c", "12345678", "c", "",
+     Real40::FromInt(12345), "c"},
 };
 
-// Each field is copied into a buffer of exactly its length, so that the
-// sanitizer build reports any scan that runs past the field's end.
+// Each field is split in a buffer of exactly its length, so that the
+// sanitizer build reports any scan that runs past the field's end, and
+// mapped in one of exactly a field's readable size.
 TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
   for (const SplitCase& c : kSplitCases) {
     SCOPED_TRACE(std::string("field \"") + std::string(c.field) + "\"");
@@ -75,9 +89,14 @@ TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
     EXPECT_EQ(parts.unit_text, c.unit_text);
     EXPECT_EQ(parts.ingredient_text, c.ingredient_text);
 
+    // A field of RecordFields has a whole field's size readable; the bytes
+    // after the field's own must take no part.
+    std::vector<char> padded(FieldText::kCapacity, 'Z');
+    std::copy(c.field.begin(), c.field.end(), padded.begin());
     RecipeStore store;
     QuantityParseCache quantities;
-    MapIngredientField(field, quantities, store);
+    MapIngredientField(std::string_view(padded.data(), c.field.size()),
+                       quantities, store);
     ASSERT_EQ(store.ingredient_count, 1);
     const IngredientEntry& entry = store.ingredients[0];
     EXPECT_EQ(entry.quantity.ToDouble(), c.quantity.ToDouble());

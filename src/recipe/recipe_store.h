@@ -70,6 +70,14 @@ void ClearDirections(RecipeStore& store);
 void AddIngredient(RecipeStore& store, Quantity quantity,
                    std::string_view unit_text, std::string_view text);
 
+// Does what AddIngredient does, but copies UnitWord::kCapacity bytes from
+// unit_text.data() and IngredientText::kCapacity from text.data() whatever
+// the texts' sizes, for copies of sizes known when compiling. REQUIRES:
+// those bytes are readable, unit_text has at most UnitWord::kCapacity
+// characters and text at most IngredientText::kCapacity.
+void AddPaddedIngredient(RecipeStore& store, Quantity quantity,
+                         std::string_view unit_text, std::string_view text);
+
 // Appends a direction line, cut to 75 characters, or drops it when the store
 // is full (see AddIngredient).
 void AddDirection(RecipeStore& store, std::string_view text);
