@@ -14,10 +14,12 @@ constexpr std::string_view kQuantityChars = "-/0123456789";
 // The constant texts, each followed by zero bytes up to the longest
 // capacity, so that they are padded (see IngredientParts).
 using PaddedText = std::array<char, kIngredientTextCapacity>;
-static_assert(kUnitTextCapacity <= kIngredientTextCapacity);
+static_assert(kQuantityTextCapacity <= kIngredientTextCapacity &&
+              kUnitTextCapacity <= kIngredientTextCapacity);
 
 // What a field without a quantity in front is given: one, of no unit.
-constexpr std::string_view kNoQuantityText = "1";
+constexpr PaddedText kNoQuantityBytes = {'1'};
+constexpr std::string_view kNoQuantityText(kNoQuantityBytes.data(), 1);
 constexpr PaddedText kNoUnitBytes = {'x', ' '};
 constexpr std::string_view kNoUnitText(kNoUnitBytes.data(), 2);
 // Stands in for the ingredient of a field that holds a single character.
@@ -141,7 +143,7 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store) {
   const IngredientParts parts = SplitIngredientField(field);
   bool error = false;
-  Quantity quantity = quantities.Parse(parts.quantity_text, &error);
+  Quantity quantity = quantities.ParsePadded(parts.quantity_text, &error);
   if (error) quantity = Quantity();
   if (parts.padded) {
     AddPaddedIngredient(store, quantity, parts.unit_text,

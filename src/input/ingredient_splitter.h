@@ -21,7 +21,8 @@ inline constexpr std::size_t kQuantityTextCapacity = 8;
 inline constexpr std::size_t kUnitTextCapacity = UnitWord::kCapacity;
 inline constexpr std::size_t kIngredientTextCapacity =
     IngredientText::kCapacity;
-static_assert(kQuantityTextCapacity <= QuantityParseCache::kLongestText);
+static_assert(kQuantityTextCapacity <= QuantityParseCache::kLongestText &&
+              QuantityParseCache::kLongestText <= FieldText::kCapacity);
 static_assert(UnitCode::kCapacity <= kUnitTextCapacity);
 
 // The three texts, as views of the field (or of constant texts), each cut to
@@ -29,7 +30,8 @@ static_assert(UnitCode::kCapacity <= kUnitTextCapacity);
 // FieldText::kCapacity bytes are readable from the field's data() on, as
 // they are from every field of a RecordFields, their capacities are
 // readable from their own data() on: the constant texts always are, and a
-// view of the field is unless it starts too near the field's end.
+// view of the field is unless it starts too near the field's end. The
+// quantity text, at the start of the field or constant, is always padded.
 struct IngredientParts {
   std::string_view quantity_text;
   std::string_view unit_text;

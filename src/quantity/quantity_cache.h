@@ -39,6 +39,10 @@ class QuantityParseCache {
   // Returns what ParseQuantity(text, error) returns, and sets *error alike.
   Quantity Parse(std::string_view text, bool* error);
 
+  // Does what Parse does. REQUIRES: kLongestText bytes are readable from
+  // text.data() on, whatever the text's size.
+  Quantity ParsePadded(std::string_view text, bool* error);
+
  private:
   struct Slot {
     std::uint64_t text = 0;  // the text's bytes, the unused ones zero
@@ -47,6 +51,10 @@ class QuantityParseCache {
     bool error = false;
     Quantity value;
   };
+
+  // The answer for a text of kLongestText characters or less, whose bytes
+  // are `key` (see KeyOf).
+  Quantity Remembered(std::string_view text, std::uint64_t key, bool* error);
 
   std::array<Slot, kQuantityCacheSlots> slots_{};
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,29 @@ TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
       Quantity expected = ParseQuantity(text, &expected_error);
       bool error = !expected_error;
       EXPECT_TRUE(cache.Parse(text, &error) == expected);
+      EXPECT_EQ(error, expected_error);
+    }
+  }
+}
+
+// Each text of up to eight characters followed by bytes that are no part
+// of it, in a buffer of exactly eight bytes; Parse and ParsePadded share
+// the table, so each pass answers from what the other remembered.
+TEST(QuantityCacheTest, ParsePaddedAnswersAsParseDoes) {
+  QuantityParseCache cache;
+  const std::vector<std::string> texts = QuantityTexts();
+  for (int pass = 0; pass < 4; ++pass) {
+    for (const std::string& text : texts) {
+      if (text.size() > QuantityParseCache::kLongestText) continue;
+      SCOPED_TRACE("text \"" + text + "\", pass " + std::to_string(pass));
+      std::vector<char> padded(QuantityParseCache::kLongestText, '7');
+      std::copy(text.begin(), text.end(), padded.begin());
+      const std::string_view view(padded.data(), text.size());
+      bool expected_error = false;
+      Quantity expected = ParseQuantity(text, &expected_error);
+      bool error = !expected_error;
+      EXPECT_TRUE((pass % 2 == 0 ? cache.ParsePadded(view, &error)
+                                 : cache.Parse(view, &error)) == expected);
       EXPECT_EQ(error, expected_error);
     }
   }
