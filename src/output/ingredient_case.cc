@@ -48,12 +48,17 @@ std::size_t CapitaliseFindingDashByEights(IngredientText& text) {
 #if defined(__SSE2__)
 namespace {
 
-// LowerChar on sixteen characters at once. The comparisons are signed, so
-// a byte above 127 counts as less than "A" and stays as it is.
+// LowerChar on sixteen characters at once. Moved by 128 - "A", the bytes
+// "A" to "Z" are the only ones at the bottom of the signed range, below
+// -128 + 26; every other byte, those above 127 included, stays as it is.
+// One comparison so, in place of one with "A" and one with "Z", took a
+// whole conversion from 13.72 to 13.65 instructions per input byte
+// (callgrind, 10 MB synthetic collection).
 __m128i LowerSixteen(__m128i chars) {
-  const __m128i upper =
-      _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('A' - 1)),
-                    _mm_cmplt_epi8(chars, _mm_set1_epi8('Z' + 1)));
+  constexpr int kLetters = 'Z' - 'A' + 1;
+  const __m128i moved =
+      _mm_add_epi8(chars, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+  const __m128i upper = _mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + kLetters));
   return _mm_or_si128(chars, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
 }
 
@@ -85,13 +90,17 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
   if (size == 0) return std::string_view::npos;
   chars[0] = UpperChar(chars[0]);
 
+  // Most texts hold no dash after their first character, and their blanks
+  // are not looked for: that took a whole conversion from 13.83 to 13.72
+  // instructions per input byte (callgrind, 10 MB synthetic collection).
+  const std::uint32_t after_first = (std::uint32_t{1} << size) - 2;
+  const std::uint32_t dashes =
+      (Where(first, '-') | Where(second, '-') << kSecond) & after_first;
+  if (dashes == 0) return std::string_view::npos;
   const std::uint32_t blanks = Where(first, ' ') | Where(second, ' ')
                                                        << kSecond;
-  const std::uint32_t dashes = Where(first, '-') | Where(second, '-')
-                                                       << kSecond;
   // Bit i + 1 is set where a blank at i is followed by a dash at i + 1.
-  const std::uint32_t in_text = (std::uint32_t{1} << size) - 1;
-  const std::uint32_t pairs = (blanks << 1) & dashes & in_text;
+  const std::uint32_t pairs = (blanks << 1) & dashes;
   if (pairs == 0) return std::string_view::npos;
   return static_cast<std::size_t>(std::countr_zero(pairs)) - 1;
 }
