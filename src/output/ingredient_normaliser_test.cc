@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -236,25 +237,43 @@ TEST(NormaliseIngredientTest, IgnoresWhatAnEarlierTextLeftPastTheEnd) {
   }
 }
 
-// The line is put together in the buffer where it fits whole, and appended
-// piece by piece where the buffer is nearly full: both give the same bytes,
-// wherever the buffer ends.
-TEST(AppendIngredientLineTest, SameBytesWhereverTheBufferEnds) {
+// The lines are put together in the buffer where they fit whole, and
+// appended piece by piece where the buffer is nearly full: both give the
+// same bytes, wherever the buffer ends.
+TEST(AppendLinesTest, SameBytesWhereverTheBufferEnds) {
   const QuantityText quantity("1-1/2  ");
   const UnitCode code("ts");
   const IngredientText text("Chopped fresh flat parsley l");
-  const std::string line = "1-1/2   ts Chopped fresh flat parsley l\r\n";
-  const std::string filler(BufferedWriter::kBufferSize - line.size() - 8, '.');
-  for (std::size_t extra = 0; extra <= line.size() + 16; ++extra) {
-    SCOPED_TRACE(extra);
-    StringSink sink;
-    BufferedWriter out(sink);
-    out.Append(filler);
-    out.Append(std::string(extra, '-'));
-    AppendIngredientLine(quantity, code, text, out);
-    out.Append("|");
-    ASSERT_TRUE(out.Flush());
-    EXPECT_EQ(sink.bytes(), filler + std::string(extra, '-') + line + "|");
+  struct LineCase {
+    std::function<void(BufferedWriter&)> append;
+    std::string line;
+  };
+  const LineCase kCases[] = {
+      {[&](BufferedWriter& out) {
+         AppendIngredientLine(quantity, code, text, out);
+       },
+       "1-1/2   ts Chopped fresh flat parsley l\r\n"},
+      {[](BufferedWriter& out) { AppendInvalidUnitLine("bo", out); },
+       " Invalid unit (bo) changed to \"ea\".\r\n"},
+      {[](BufferedWriter& out) { AppendInvalidUnitLine("c", out); },
+       " Invalid unit (c) changed to \"ea\".\r\n"},
+      {[](BufferedWriter& out) { AppendInvalidUnitLine("", out); },
+       " Invalid unit () changed to \"ea\".\r\n"},
+  };
+  for (const LineCase& c : kCases) {
+    const std::string filler(BufferedWriter::kBufferSize - c.line.size() - 8,
+                             '.');
+    for (std::size_t extra = 0; extra <= c.line.size() + 16; ++extra) {
+      SCOPED_TRACE(testing::Message() << c.line << " " << extra);
+      StringSink sink;
+      BufferedWriter out(sink);
+      out.Append(filler);
+      out.Append(std::string(extra, '-'));
+      c.append(out);
+      out.Append("|");
+      ASSERT_TRUE(out.Flush());
+      EXPECT_EQ(sink.bytes(), filler + std::string(extra, '-') + c.line + "|");
+    }
   }
 }
 
