@@ -57,13 +57,20 @@ bool EndsUnitWord(char c) {
   return kEndsUnitWord[static_cast<unsigned char>(c)];
 }
 
-// The first `capacity` characters of `text`, as assigning it to a text of
-// that capacity would keep them. The parts are views, cut like this, rather
-// than copies: an ingredient's texts are then copied once, into the store,
-// which took a whole conversion from 32.8 to 32.2 instructions per input
-// byte (callgrind, 1 MB synthetic collection).
-std::string_view Cut(std::string_view text, std::size_t capacity) {
-  return text.substr(0, capacity);
+// The characters of `field` from `position` on, at most `count` of them
+// and at most `capacity`, as assigning them to a text of that capacity
+// would keep them. The parts are views, cut like this, rather than copies:
+// an ingredient's texts are then copied once, into the store, which took a
+// whole conversion from 32.8 to 32.2 instructions per input byte
+// (callgrind, 1 MB synthetic collection). Cutting them without the check of
+// the position that substr makes took one from 11.36 to 11.16 (callgrind,
+// 10 MB synthetic collection). REQUIRES: position <= field.size().
+std::string_view Cut(std::string_view field, std::size_t position,
+                     std::size_t count, std::size_t capacity) {
+  assert(position <= field.size());
+  const std::size_t left = field.size() - position;
+  const std::size_t n = count < capacity ? count : capacity;
+  return {field.data() + position, n < left ? n : left};
 }
 
 // True when a text of `capacity` that starts at `position` in a field ends
@@ -82,7 +89,8 @@ void SplitNoQuantityField(std::string_view field, IngredientParts& parts) {
     parts.ingredient_text = kUnknownIngredient;
     return;
   }
-  std::string_view text = Cut(field.substr(1), kIngredientTextCapacity);
+  std::string_view text =
+      Cut(field, 1, std::string_view::npos, kIngredientTextCapacity);
   std::size_t p = 1;
   while (!text.empty() && text.front() == ' ') {
     text.remove_prefix(1);
@@ -102,7 +110,7 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   // rejects anything else, so 2lg gives no amount.
   std::size_t k = 0;
   while (k <= last && IsQuantityChar(field[k])) ++k;
-  parts.quantity_text = Cut(field.substr(0, k + 1), kQuantityTextCapacity);
+  parts.quantity_text = Cut(field, 0, k + 1, kQuantityTextCapacity);
 
   while (k <= last && field[k] == ' ') ++k;
   std::size_t p = k;
@@ -110,7 +118,7 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   // The unit word, with the blank or "." that ended it.
   while (k < last && !EndsUnitWord(field[k])) ++k;
   if (p <= last) {
-    parts.unit_text = Cut(field.substr(p, k - p + 1), kUnitTextCapacity);
+    parts.unit_text = Cut(field, p, k - p + 1, kUnitTextCapacity);
   }
   // The ingredient text, where there is one, starts after the unit text and
   // has the larger capacity, so it alone decides whether both are padded:
@@ -123,7 +131,8 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   if (k < last && field[k] == '.') ++k;
   if (k < last) p = field[k] == ' ' ? k + 1 : k;
   if (k < last && p < last) {
-    parts.ingredient_text = Cut(field.substr(p), kIngredientTextCapacity);
+    parts.ingredient_text =
+        Cut(field, p, std::string_view::npos, kIngredientTextCapacity);
     parts.padded = FitsInField(p, kIngredientTextCapacity);
   }
 }
