@@ -8,6 +8,14 @@
 namespace rcpcnv {
 namespace {
 
+// Six codes are one letter and a space; "t " (teaspoon) and "T "
+// (tablespoon) differ only in case.
+constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
+    "ml", "cc", "cl", "dl", "l ", "t ", "ts", "T ", "tb", "fl",
+    "c ", "pt", "qt", "ga", "mg", "cg", "dg", "g ", "kg", "oz",
+    "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
+};
+
 constexpr std::string_view kTablespoonCode = "T ";
 // The spellings of the tablespoon abbreviation that become "T "; any other
 // casing, "tB" among them, is only lower-cased. "T " itself is among them.

@@ -6,7 +6,6 @@
 #define RCPCNV_OUTPUT_UNIT_CODES_H_
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,14 +14,6 @@
 namespace rcpcnv {
 
 inline constexpr int kUnitCodeCount = 28;
-
-// Six codes are one letter and a space; "t " (teaspoon) and "T "
-// (tablespoon) differ only in case.
-inline constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
-    "ml", "cc", "cl", "dl", "l ", "t ", "ts", "T ", "tb", "fl",
-    "c ", "pt", "qt", "ga", "mg", "cg", "dg", "g ", "kg", "oz",
-    "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
-};
 
 // What every pair of two characters is as a unit code, looked up by the two
 // bytes: one entry per pair, first * 256 + second, holding kUnknownUnit, or
@@ -47,10 +38,10 @@ struct UnitCodeTable {
 // and case rule.
 void InitUnitCodes(UnitCodeTable& table);
 
-// The tablespoon and case rule: "Tb", "tb" and "TB" become "T "; any other
-// code, "T " among them, is lower-cased. "T " is kept as it is: lower-cased
-// it would be "t ", the teaspoon, and the recipe would call for a third of
-// what its author wrote.
+// The tablespoon and case rule: "Tb", "tb" and "TB" become "T ", and "T "
+// stays as it is; any other code, "tB" among them, is lower-cased. "T "
+// lower-cased would be "t ", the teaspoon, and the recipe would call for a
+// third of what its author wrote.
 void FixTablespoonAndCase(UnitCode& code);
 
 // True when `code` (cut to its first two characters) equals one of the
@@ -84,13 +75,13 @@ inline constexpr auto kUnitRemapTable = std::to_array<UnitRemap>({
     {"sl", "ea", "Sl "},
 });
 
-// The row that settles `code`, the unit text's first two
-// characters, where no rule after the tablespoon and case rule but the
-// remap table can change it: the code that rule makes of it is accepted or
-// remapped, and neither "cl", which the cloves rule may change, nor "ca",
-// which the carrots rule may change. nullptr for any other code, a code of
-// fewer than two characters included. REQUIRES: `table` was filled by
-// InitUnitCodes.
+// The row that settles `code`, the unit text's first two characters, where
+// no rule after the tablespoon and case rule but the remap table can change
+// it: the code that rule makes of it is accepted or remapped, and neither
+// "cl", which the cloves rule may change, nor "ca", which the carrots rule
+// may change. Each accepted code settles as itself, each remapped one as its
+// row of kUnitRemapTable. nullptr for any other code, a code of fewer than
+// two characters included. REQUIRES: `table` was filled by InitUnitCodes.
 const UnitRemap* SettledUnit(const UnitCodeTable& table, const UnitCode& code);
 
 // Returns the row of kUnitRemapTable for `code` (cut to its first two
