@@ -15,9 +15,7 @@ namespace {
 
 // Field numbers of an MKC record.
 constexpr int kTitleField = 1;
-constexpr int kFirstCategoryField = 3;
-constexpr int kLastCategoryField = 5;
-static_assert(kLastCategoryField - kFirstCategoryField + 1 == kCategorySlots);
+constexpr std::array<int, kCategorySlots> kCategoryFields = {3, 4, 5};
 constexpr int kFirstOpeningDirectionField = 13;
 constexpr int kLastOpeningDirectionField = 14;
 constexpr int kServingsField = 15;
@@ -34,20 +32,18 @@ constexpr int kDecimal = 10;
 constexpr int kHexadecimal = 16;
 constexpr char kHexadecimalMark = '$';
 
-void MapCategories(const RecordFields& fields, FieldSet filled,
-                   RecipeStore& store) {
+void MapCategories(const RecordFields& fields, RecipeStore& store) {
   std::size_t cat_count = 0;
-  ForEachField(FieldsBetween(filled, kFirstCategoryField, kLastCategoryField),
-               [&](int number) {
-                 const std::string_view field = fields.Field(number);
-                 if (field == kNoCategory) return;
-                 CategoryName& slot = store.categories[cat_count++];
-                 slot.AssignFromPadded<CategoryName::kCapacity>(field);
-                 // Only the first word is a category; a field that begins with
-                 // a blank still takes its slot, which then stays empty.
-                 const std::size_t blank = slot.view().find(' ');
-                 if (blank != std::string_view::npos) slot.Truncate(blank);
-               });
+  for (int number : kCategoryFields) {
+    const std::string_view field = fields.Field(number);
+    if (field.empty() || field == kNoCategory) continue;
+    CategoryName& slot = store.categories[cat_count++];
+    slot.Assign(field);
+    // Only the first word is a category; a field that begins with a blank
+    // still takes its slot, which then stays empty.
+    const std::size_t blank = slot.view().find(' ');
+    if (blank != std::string_view::npos) slot.Truncate(blank);
+  }
 }
 
 void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
@@ -151,7 +147,7 @@ void FieldMapper::MapRecordFields(const RecordFields& fields,
   // field of each range: that took a whole conversion from 14.88 to 14.59
   // instructions per input byte (callgrind, 10 MB synthetic collection).
   const FieldSet filled = FilledFields(fields.Sizes());
-  MapCategories(fields, filled, store);
+  MapCategories(fields, store);
   AddDirectionFields(fields, filled, kFirstOpeningDirectionField,
                      kLastOpeningDirectionField, store);
   MapServings(fields, store);
