@@ -74,7 +74,7 @@ Quantity QuantityParseCache::Remembered(std::string_view text,
   if (!slot.used || slot.text != key || slot.size != text.size()) {
     slot.value = ParseQuantity(text, &slot.error);
     slot.text = key;
-    slot.size = text.size();
+    slot.size = static_cast<std::uint8_t>(text.size());
     slot.used = true;
   }
   *error = slot.error;

@@ -20,9 +20,10 @@
 
 namespace rcpcnv {
 
-// 4096 slots each: on a 10 MB synthetic collection 1024 cost 0.54
-// instructions per input byte more in misses, for 250 KiB less memory.
-inline constexpr int kQuantityCacheSlotBits = 12;
+// 8192 slots each: on a 100 MB synthetic collection 4096 cost 0.18
+// instructions per input byte more in misses (10.68 against 10.50), for
+// 256 KiB less memory; 16384 saved 0.05 more but took the peak above 4 MiB.
+inline constexpr int kQuantityCacheSlotBits = 13;
 inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
                                                    << kQuantityCacheSlotBits;
 
@@ -46,7 +47,7 @@ class QuantityParseCache {
  private:
   struct Slot {
     std::uint64_t text = 0;  // the text's bytes, the unused ones zero
-    std::size_t size = 0;
+    std::uint8_t size = 0;
     bool used = false;
     bool error = false;
     Quantity value;
@@ -57,6 +58,7 @@ class QuantityParseCache {
   Quantity Remembered(std::string_view text, std::uint64_t key, bool* error);
 
   std::array<Slot, kQuantityCacheSlots> slots_{};
+  static_assert(kLongestText <= UINT8_MAX);
 };
 
 class QuantityFormatCache {
