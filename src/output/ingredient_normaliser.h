@@ -47,22 +47,26 @@ inline void AppendIngredientLine(const QuantityText& quantity_column,
                                  const IngredientText& text,
                                  BufferedWriter& out) {
   assert(unit_code.full());
-  // The code between its two blanks as one piece of four characters.
-  const char code_column[] = {' ', unit_code[0], unit_code[1], ' '};
+  // The code between its two blanks.
+  constexpr std::size_t kCodeColumn = 1 + UnitCode::kCapacity + 1;
   // Where the longest line fits, the line is put together in the buffer
   // itself, its texts copied whole with sizes known when compiling, for one
   // check of the room left instead of one per piece: that took a whole
   // conversion from 17.24 to 16.99 instructions per input byte (callgrind,
-  // 10 MB synthetic collection).
-  constexpr std::size_t kLongestLine =
-      QuantityText::kCapacity + sizeof code_column + IngredientText::kCapacity +
-      kLineEnd.size();
+  // 10 MB synthetic collection). The code column is stored there piece by
+  // piece rather than put together first: that took one from 10.50 to 10.37
+  // (callgrind, 100 MB synthetic collection).
+  constexpr std::size_t kLongestLine = QuantityText::kCapacity + kCodeColumn +
+                                       IngredientText::kCapacity +
+                                       kLineEnd.size();
   if (char* const line = out.RoomFor(kLongestLine)) {
     char* at = line;
     CopyInPieces<QuantityText::kCapacity>(at, quantity_column.data());
     at += quantity_column.size();
-    std::memcpy(at, code_column, sizeof code_column);
-    at += sizeof code_column;
+    at[0] = ' ';
+    std::memcpy(at + 1, unit_code.data(), UnitCode::kCapacity);
+    at[kCodeColumn - 1] = ' ';
+    at += kCodeColumn;
     CopyInPieces<IngredientText::kCapacity>(at, text.data());
     at += text.size();
     std::memcpy(at, kLineEnd.data(), kLineEnd.size());
@@ -70,6 +74,7 @@ inline void AppendIngredientLine(const QuantityText& quantity_column,
     out.Advance(static_cast<std::size_t>(at - line));
     return;
   }
+  const char code_column[kCodeColumn] = {' ', unit_code[0], unit_code[1], ' '};
   out.Append(quantity_column);
   out.Append(std::string_view(code_column, sizeof code_column));
   out.Append(text);
