@@ -1,0 +1,28 @@
+# The training run of a profile-guided build: the instrumented converter of
+# the training build converts a synthetic collection, and its counts land in
+# the profile folder.
+#   cmake -DGENERATOR=make_collection -DPROGRAM=rcpcnv -DWORK=folder
+#         -P train_profile.cmake
+foreach(variable GENERATOR PROGRAM WORK)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "train_profile.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+# Another seed than bench/run's, so that the build is not trained on the
+# collection it is measured on.
+execute_process(
+  COMMAND ${GENERATOR} --megabytes 10 --seed 2 --output ${WORK}/training.txt
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "making the training collection failed: ${status}")
+endif()
+execute_process(
+  COMMAND ${PROGRAM} ${WORK}/training.txt ${WORK}/training.dkf
+  OUTPUT_FILE ${WORK}/training-progress.txt
+  ERROR_FILE ${WORK}/training-console.txt
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the training conversion failed: ${status}")
+endif()
+file(REMOVE ${WORK}/training.txt ${WORK}/training.dkf)
