@@ -22,7 +22,11 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 class BufferedWriter {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Each write to the system costs a call into the kernel besides the copy:
+  // writing the 120 MB of a 100 MB collection's output and progress in
+  // pieces of 128 KiB instead of 64 KiB took a conversion from 6.58 to 6.19
+  // times the time of `cat` (bench/run, one core).
+  static constexpr std::size_t kBufferSize = 128 * 1024;
 
   // The sink must outlive the writer.
   explicit BufferedWriter(ByteSink& sink) : sink_(sink) {}

@@ -50,7 +50,8 @@ TEST(BufferedWriterTest, KeepsOrderAcrossBufferBoundaries) {
   StringSink sink;
   BufferedWriter writer(sink);
   std::string expected;
-  for (int i = 0; i < 20000; ++i) {
+  // Lines of five bytes, enough to fill the buffer three times over.
+  for (std::size_t i = 0; i < 3 * BufferedWriter::kBufferSize / 5; ++i) {
     writer.AppendLine("abc");
     expected += "abc\r\n";
   }

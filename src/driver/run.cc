@@ -34,7 +34,7 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 }
 
 // Writes `pieces` and a line end straight to descriptor `fd`, without the
-// writers' 64 KiB buffers: for the one line of a failure or a refusal. A
+// writers' buffers: for the one line of a failure or a refusal. A
 // line that fits in 1 KiB, as all but those with the longest file names do,
 // goes in one write, so that it does not come apart among the lines of
 // another program writing to the same stream. Nothing more can be done
@@ -160,12 +160,12 @@ int RunConverter(int argc, const char* const* argv) {
   }
 
   // The run's memory is all on the stack, owned from here down: the
-  // console, progress and output writers (64 KiB buffer each, 192 KiB), the
-  // input's 128 KiB chunk, the output's two file names (8 KiB) and, inside
-  // ConvertCollection, the conversion state (104 KiB: 72 KiB quantity cache,
-  // 18 KiB recipe store, 8 KiB unit codes, 3 KiB record fields, 2 KiB
-  // reader). About 432 KiB in all, whatever the input's size, against the
-  // usual 8 MiB stack.
+  // console, progress and output writers (128 KiB buffer each, 384 KiB),
+  // the input's 128 KiB chunk, the output's two file names (8 KiB) and,
+  // inside ConvertCollection, the conversion state (666 KiB: 512 KiB in the
+  // two quantity caches, 128 KiB unit codes, 18 KiB recipe store, 4 KiB
+  // record fields, 4 KiB reader). About 1.2 MiB in all, whatever the
+  // input's size, against the usual 8 MiB stack.
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
   BufferedWriter console(console_sink);
 
