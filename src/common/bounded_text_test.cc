@@ -197,6 +197,25 @@ void ExpectCapitalisedAtEverySize() {
   }
 }
 
+TEST(TextCaseTest, UpperTextEqualsComparesTheUpperCasedText) {
+  struct Case {
+    const char* text;
+    const char* upper;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"bay ", "BAY ", true},     {"Bay ", "BAY ", true},
+      {"BAY ", "BAY ", true},     {"bay", "BAY ", false},
+      {"bay  ", "BAY ", false},   {"bax ", "BAY ", false},
+      {"cloves", "CLOVES", true}, {"", "", true},
+      {"\xe9", "\xc9", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperTextEquals(BoundedText<15>(c.text), c.upper), c.equal)
+        << c.text << " against " << c.upper;
+  }
+}
+
 TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
   ExpectCapitalisedAtEverySize<60>();
   ExpectCapitalisedAtEverySize<28>();

@@ -32,7 +32,7 @@ void MoveCloves(IngredientEntry& entry) {
       text.find("Garlic") != std::string_view::npos) {
     entry.text.Prepend("cl ");
     entry.unit_code.Assign(kEachCode);
-  } else if (UpperText(entry.unit_word) == "CLOVES") {
+  } else if (UpperTextEquals(entry.unit_word, "CLOVES")) {
     entry.unit_code.Assign(kEachCode);
     entry.text.Prepend("Cloves ");
   }
@@ -55,7 +55,7 @@ void MoveCarrots(IngredientEntry& entry) {
 // ingredient, so moving them into the text needs no warning.
 bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
   return entry.unit_word.size() <= 4 && entry.unit_code != "eg" &&
-         UpperText(entry.unit_word) != "BAY ";
+         !UpperTextEquals(entry.unit_word, "BAY ");
 }
 
 // True when CapitaliseText would leave `text` as it is.
