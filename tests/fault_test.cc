@@ -98,6 +98,13 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        2,
        console + "rcpcnv: cannot write out.dkf: File too large\r\n",
        "partial"},
+      {"stack limit that the hard limit keeps below what a run needs",
+       {"in.txt", "out.dkf"},
+       {.stack_limit = 1024 * 1024, .stack_hard_limit = true},
+       2,
+       "rcpcnv: the stack limit of 1024 KiB is below the 4096 KiB a run "
+       "needs (ulimit -s 4096)\r\n",
+       ""},
       {"read failure (/proc/self/mem)",
        {"/proc/self/mem", "out.dkf"},
        {},
@@ -275,6 +282,19 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
     EXPECT_EQ(Exists("out.dkf"), c.status == 0);
     EXPECT_TRUE(ReadFile("in.txt") == c.input);
   }
+}
+
+// The run's tables outgrow a stack limit of 1 MiB; a soft limit that low
+// is raised for the run, which then converts as it does with the usual one.
+TEST_F(FaultTest, LowSoftStackLimitIsRaisedForTheRun) {
+  const std::string input = ManyRecipes(300);
+  WriteFile("in.txt", input);
+  RunResult usual = Run({"in.txt", "usual.dkf"});
+  RunResult low = Run({"in.txt", "low.dkf"}, {.stack_limit = 1024 * 1024});
+  EXPECT_EQ(low.status, 0);
+  EXPECT_EQ(low.err, ConvertingConsole("in.txt", "low.dkf"));
+  EXPECT_EQ(low.out, usual.out);
+  EXPECT_EQ(ReadFile("low.dkf"), ReadFile("usual.dkf"));
 }
 
 }  // namespace

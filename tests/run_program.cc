@@ -111,6 +111,12 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
     rlimit limit = {options.file_size_limit, options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
   }
+  if (options.stack_limit != 0) {
+    rlimit limit = {options.stack_limit, options.stack_hard_limit
+                                             ? options.stack_limit
+                                             : RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  }
   if (options.without_dev_null &&
       (!EnterPrivateMounts() ||
        ::mount("none", "/dev", "tmpfs", 0, "size=16k") != 0)) {

@@ -35,6 +35,10 @@ struct RunOptions {
   bool close_stdin = false;
   // When not 0, the largest file the program may write (ulimit -f).
   unsigned long file_size_limit = 0;
+  // When not 0, the program's soft stack limit in bytes (ulimit -s), and
+  // its hard limit: the same when stack_hard_limit is true, none otherwise.
+  unsigned long stack_limit = 0;
+  bool stack_hard_limit = false;
   // Run in a mount namespace of its own where /dev is an empty tmpfs, so
   // that /dev/null cannot be opened. Needs MountsWork().
   bool without_dev_null = false;

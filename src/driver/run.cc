@@ -5,8 +5,10 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "common/buffered_writer.h"
@@ -15,6 +17,7 @@
 #include "driver/conversion.h"
 #include "driver/file_open.h"
 #include "driver/output_file.h"
+#include "driver/stack_room.h"
 #include "driver/standard_streams.h"
 
 namespace rcpcnv {
@@ -63,6 +66,17 @@ void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
   WriteLineDirect(STDERR_FILENO, {"rcpcnv: cannot ", action, " ", name, ": ",
                                   std::strerror(error)});
+  return kExitIoFailure;
+}
+
+// A stack limit too small for the run, which a hard limit keeps so, stops it
+// before the banner, with one line that says what to raise.
+int ReportSmallStack(std::uint64_t limit) {
+  const std::string have = std::to_string(limit / 1024);
+  const std::string need = std::to_string(kRunStackBytes / 1024);
+  WriteLineDirect(STDERR_FILENO,
+                  {"rcpcnv: the stack limit of ", have, " KiB is below the ",
+                   need, " KiB a run needs (ulimit -s ", need, ")"});
   return kExitIoFailure;
 }
 
@@ -137,28 +151,11 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   return kExitConverted;
 }
 
-}  // namespace
-
-int RunConverter(int argc, const char* const* argv) {
-  // A reader that goes away (a pipe or FIFO closed early) would otherwise
-  // kill the run without a word, and so would a file-size limit (ulimit -f);
-  // ignored, the write fails with EPIPE or EFBIG and is reported like any
-  // other failed write.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  int error = 0;
-  if (!HoldClosedStandardDescriptors(&error)) {
-    return ReportIoFailure("open", "/dev/null", error);
-  }
-  RemoveTemporaryOnSignals();
-  bool usable = UsableArguments(argc, argv);
-  // Checked before the banner: that alone would already be written into
-  // the file.
-  if (usable) {
-    StreamOnFile found = FindStreamOnRunFiles(argv[1], argv[2]);
-    if (!found.stream.empty()) return RefuseStreamOnFile(found);
-  }
-
+// The run from the banner on. Its tables are in its frame and in
+// ConvertCollection's, so it is never inlined into RunConverter, which
+// makes room for them on the stack first.
+[[gnu::noinline]] int RunWithTables(int argc, const char* const* argv,
+                                    bool usable) {
   // The run's memory is all on the stack, owned from here down: the
   // console, progress and output writers (128 KiB buffer each, 384 KiB),
   // the input's 128 KiB chunk, the output's two file names (8 KiB) and,
@@ -209,6 +206,34 @@ int RunConverter(int argc, const char* const* argv) {
   RunStreams run{input,  output_file,   output_sink,
                  output, progress_sink, progress};
   return FinishRun(result.status, run);
+}
+
+}  // namespace
+
+int RunConverter(int argc, const char* const* argv) {
+  // A reader that goes away (a pipe or FIFO closed early) would otherwise
+  // kill the run without a word, and so would a file-size limit (ulimit -f);
+  // ignored, the write fails with EPIPE or EFBIG and is reported like any
+  // other failed write.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  int error = 0;
+  if (!HoldClosedStandardDescriptors(&error)) {
+    return ReportIoFailure("open", "/dev/null", error);
+  }
+  RemoveTemporaryOnSignals();
+  bool usable = UsableArguments(argc, argv);
+  // Checked before the banner: that alone would already be written into
+  // the file.
+  if (usable) {
+    StreamOnFile found = FindStreamOnRunFiles(argv[1], argv[2]);
+    if (!found.stream.empty()) return RefuseStreamOnFile(found);
+  }
+  std::uint64_t stack_limit = 0;
+  if (!MakeStackRoom(kRunStackBytes, &stack_limit)) {
+    return ReportSmallStack(stack_limit);
+  }
+  return RunWithTables(argc, argv, usable);
 }
 
 }  // namespace rcpcnv
