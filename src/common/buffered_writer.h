@@ -67,16 +67,26 @@ class BufferedWriter {
     EndLine();
   }
 
-  // For a caller that puts a line together in place: where the buffer has
-  // room for `n` more bytes, returns where they go, and the caller then
-  // calls Advance with the number it wrote; otherwise returns nullptr, and
-  // the caller appends the line piece by piece instead.
-  char* RoomFor(std::size_t n) {
-    return n <= buffer_.size() - used_ ? buffer_.data() + used_ : nullptr;
+  // Appends `pieces` (texts, bounded texts and characters) and a line end.
+  // kLongest bounds what the pieces hold, each bounded text counted at its
+  // capacity. Where the buffer has room for that, the line is put together
+  // in the buffer itself, bounded texts copied whole with sizes known when
+  // compiling, for one check of the room left instead of one per piece;
+  // otherwise the pieces are appended one by one.
+  template <std::size_t kLongest, typename... Pieces>
+  void AppendLineOf(const Pieces&... pieces) {
+    constexpr std::size_t kRoom = kLongest + kLineEnd.size();
+    if (kRoom <= buffer_.size() - used_) {
+      char* const line = buffer_.data() + used_;
+      char* at = line;
+      ((at = Put(at, pieces)), ...);
+      at = Put(at, kLineEnd);
+      used_ += static_cast<std::size_t>(at - line);
+      return;
+    }
+    (Append(pieces), ...);
+    EndLine();
   }
-  // REQUIRES: the last RoomFor gave room for at least `n` bytes, and they
-  // were written there.
-  void Advance(std::size_t n) { used_ += n; }
 
   // Hands everything buffered to the sink. Returns ok().
   [[nodiscard]] bool Flush();
@@ -85,6 +95,22 @@ class BufferedWriter {
   bool ok() const { return ok_; }
 
  private:
+  // The pieces of AppendLineOf: each is copied to `at`, and where its copy
+  // ends is returned.
+  static char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+  static char* Put(char* at, char c) {
+    *at = c;
+    return at + 1;
+  }
+  template <std::size_t N>
+  static char* Put(char* at, const BoundedText<N>& text) {
+    CopyInPieces<N>(at, text.data());
+    return at + text.size();
+  }
+
   // Flushes the buffer, then buffers `text` or, if it is larger than the
   // buffer, writes it straight to the sink.
   void AppendOverflowing(std::string_view text);

@@ -162,9 +162,8 @@ std::optional<UnitCode> NormaliseIngredientByRules(IngredientEntry& entry,
   return ApplyRulesAfterCase(entry, codes, CapitaliseFindingDash(entry.text));
 }
 
-// Where the line fits, it is put together in the buffer with copies of
-// sizes known when compiling, for one check of the room left: that took a
-// whole conversion from 13.65 to 13.58 instructions per input byte (callgrind,
+// The line put together in the buffer (see AppendLineOf) took a whole
+// conversion from 13.65 to 13.58 instructions per input byte (callgrind,
 // 10 MB synthetic collection).
 void AppendInvalidUnitLine(std::string_view refused_code,
                            BufferedWriter& progress) {
@@ -172,25 +171,8 @@ void AppendInvalidUnitLine(std::string_view refused_code,
   constexpr std::string_view kBefore = " Invalid unit (";
   constexpr std::string_view kAfter = ") changed to \"ea\".";
   constexpr std::size_t kLongestLine =
-      kBefore.size() + UnitCode::kCapacity + kAfter.size() + kLineEnd.size();
-  if (char* const line = progress.RoomFor(kLongestLine)) {
-    char* at = line;
-    std::memcpy(at, kBefore.data(), kBefore.size());
-    at += kBefore.size();
-    CopyShort<UnitCode::kCapacity>(at, refused_code.data(),
-                                   refused_code.size());
-    at += refused_code.size();
-    std::memcpy(at, kAfter.data(), kAfter.size());
-    at += kAfter.size();
-    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
-    at += kLineEnd.size();
-    progress.Advance(static_cast<std::size_t>(at - line));
-    return;
-  }
-  progress.Append(kBefore);
-  progress.Append(refused_code);
-  progress.Append(kAfter);
-  progress.EndLine();
+      kBefore.size() + UnitCode::kCapacity + kAfter.size();
+  progress.AppendLineOf<kLongestLine>(kBefore, UnitCode(refused_code), kAfter);
 }
 
 }  // namespace rcpcnv

@@ -8,7 +8,6 @@
 
 #include <cassert>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -47,38 +46,15 @@ inline void AppendIngredientLine(const QuantityText& quantity_column,
                                  const IngredientText& text,
                                  BufferedWriter& out) {
   assert(unit_code.full());
-  // The code between its two blanks.
-  constexpr std::size_t kCodeColumn = 1 + UnitCode::kCapacity + 1;
-  // Where the longest line fits, the line is put together in the buffer
-  // itself, its texts copied whole with sizes known when compiling, for one
-  // check of the room left instead of one per piece: that took a whole
+  // The line put together in the buffer (see AppendLineOf) took a whole
   // conversion from 17.24 to 16.99 instructions per input byte (callgrind,
-  // 10 MB synthetic collection). The code column is stored there piece by
-  // piece rather than put together first: that took one from 10.50 to 10.37
-  // (callgrind, 100 MB synthetic collection).
-  constexpr std::size_t kLongestLine = QuantityText::kCapacity + kCodeColumn +
-                                       IngredientText::kCapacity +
-                                       kLineEnd.size();
-  if (char* const line = out.RoomFor(kLongestLine)) {
-    char* at = line;
-    CopyInPieces<QuantityText::kCapacity>(at, quantity_column.data());
-    at += quantity_column.size();
-    at[0] = ' ';
-    std::memcpy(at + 1, unit_code.data(), UnitCode::kCapacity);
-    at[kCodeColumn - 1] = ' ';
-    at += kCodeColumn;
-    CopyInPieces<IngredientText::kCapacity>(at, text.data());
-    at += text.size();
-    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
-    at += kLineEnd.size();
-    out.Advance(static_cast<std::size_t>(at - line));
-    return;
-  }
-  const char code_column[kCodeColumn] = {' ', unit_code[0], unit_code[1], ' '};
-  out.Append(quantity_column);
-  out.Append(std::string_view(code_column, sizeof code_column));
-  out.Append(text);
-  out.EndLine();
+  // 10 MB synthetic collection); the code column stored piece by piece
+  // rather than put together first took one from 10.50 to 10.37 (callgrind,
+  // 100 MB synthetic collection).
+  constexpr std::size_t kLongestLine = QuantityText::kCapacity + 1 +
+                                       UnitCode::kCapacity + 1 +
+                                       IngredientText::kCapacity;
+  out.AppendLineOf<kLongestLine>(quantity_column, ' ', unit_code, ' ', text);
 }
 
 }  // namespace rcpcnv

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,28 +45,11 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
   for (CategoryName& slot : store.categories) TidyCategory(slot);
   constexpr std::size_t kLongestLine =
       kCategoriesLabel.size() + kCategorySlots * (1 + CategoryName::kCapacity) -
-      1 + kLineEnd.size();
-  if (char* const line = output.RoomFor(kLongestLine)) {
-    char* at = line;
-    std::memcpy(at, kCategoriesLabel.data(), kCategoriesLabel.size());
-    at += kCategoriesLabel.size();
-    for (std::size_t slot = 0; slot < store.categories.size(); ++slot) {
-      if (slot > 0) *at++ = ' ';
-      CopyInPieces<CategoryName::kCapacity>(at, store.categories[slot].data());
-      at += store.categories[slot].size();
-    }
-    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
-    at += kLineEnd.size();
-    output.Advance(static_cast<std::size_t>(at - line));
-    return;
-  }
-  output.Append(kCategoriesLabel);
-  output.Append(store.categories[0]);
-  for (std::size_t slot = 1; slot < store.categories.size(); ++slot) {
-    output.Append(' ');
-    output.Append(store.categories[slot]);
-  }
-  output.EndLine();
+      1;
+  static_assert(kCategorySlots == 3);
+  output.AppendLineOf<kLongestLine>(kCategoriesLabel, store.categories[0], ' ',
+                                    store.categories[1], ' ',
+                                    store.categories[2]);
 }
 
 void WriteServings(RecipeStore& store, BufferedWriter& output) {
@@ -82,24 +64,13 @@ void WriteDirections(RecipeStore& store, ReflowText& work,
                      BufferedWriter& output) {
   ReflowDirections(store, work);
   auto count = static_cast<std::size_t>(store.direction_count);
-  // Where the longest line fits, it is put together in the buffer itself,
-  // with one check of the room left instead of three: that took a whole
+  // Each line put together in the buffer (see AppendLineOf) took a whole
   // conversion from 14.28 to 14.22 instructions per input byte (callgrind,
   // 10 MB synthetic collection).
   constexpr std::size_t kLongestLine =
-      kDirectionIndent.size() + DirectionLine::kCapacity + kLineEnd.size();
+      kDirectionIndent.size() + DirectionLine::kCapacity;
   for (const DirectionLine& line : std::span(store.directions).first(count)) {
-    if (char* const at = output.RoomFor(kLongestLine)) {
-      std::memcpy(at, kDirectionIndent.data(), kDirectionIndent.size());
-      CopyInPieces<DirectionLine::kCapacity>(at + kDirectionIndent.size(),
-                                             line.data());
-      std::memcpy(at + kDirectionIndent.size() + line.size(), kLineEnd.data(),
-                  kLineEnd.size());
-      output.Advance(kDirectionIndent.size() + line.size() + kLineEnd.size());
-      continue;
-    }
-    output.Append(kDirectionIndent);
-    output.AppendLine(line);
+    output.AppendLineOf<kLongestLine>(kDirectionIndent, line);
   }
 }
 
