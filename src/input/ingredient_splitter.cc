@@ -1,8 +1,14 @@
 #include "input/ingredient_splitter.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rcpcnv {
 namespace {
@@ -100,23 +106,114 @@ void SplitNoQuantityField(std::string_view field, IngredientParts& parts) {
   parts.padded = FitsInField(p, kIngredientTextCapacity);
 }
 
+// The three scans of a field that starts with a quantity, each from a
+// position to the first one past what it passes: the quantity run, the blanks
+// after it, and the unit word up to the blank or "." that ends it. None reads
+// past the field: the first two stop at its end, the unit word at its final
+// character.
+class ScansByBytes {
+ public:
+  explicit ScansByBytes(std::string_view field) : field_(field) {}
+
+  std::size_t PassQuantity(std::size_t k) const {
+    while (k < field_.size() && IsQuantityChar(field_[k])) ++k;
+    return k;
+  }
+  std::size_t PassBlanks(std::size_t k) const {
+    while (k < field_.size() && field_[k] == ' ') ++k;
+    return k;
+  }
+  std::size_t PassUnitWord(std::size_t k) const {
+    while (k + 1 < field_.size() && !EndsUnitWord(field_[k])) ++k;
+    return k;
+  }
+
+ private:
+  std::string_view field_;
+};
+
+#if defined(__SSE2__)
+// The same scans over the field's first sixteen bytes at once: a mask of
+// the positions where each scan stops, the field's end included, and the
+// first stop at or after a position found by counting zeros. A scan that
+// reaches the sixteenth byte goes on byte by byte. Where the byte loops end
+// depends on each field's words, which the processor mostly mispredicts: the
+// masks cut a whole conversion's mispredicted branches from 1.44 to 1.21
+// million (cachegrind, 10 MB synthetic collection) and its wall time by 6%
+// (one core, in one run).
+class ScansBySse2 {
+ public:
+  explicit ScansBySse2(std::string_view field) : bytes_(field) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
+    // "-", "/" and the digits lie in the range from "-" to "9", and so does
+    // ".", which is taken out again.
+    const __m128i from_dash = _mm_sub_epi8(bytes, _mm_set1_epi8('-'));
+    const __m128i in_range = _mm_cmpeq_epi8(
+        _mm_min_epu8(from_dash, _mm_set1_epi8('9' - '-')), from_dash);
+    const __m128i dot = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+    const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const std::uint64_t past_field = ~std::uint64_t{0} << field.size();
+    not_quantity_ = ~Mask(_mm_andnot_si128(dot, in_range)) | past_field;
+    not_blank_ = ~Mask(blank) | past_field;
+    unit_word_end_ = Mask(_mm_or_si128(blank, dot)) | (past_field >> 1) |
+                     (~std::uint64_t{0} << kWindow);
+  }
+
+  std::size_t PassQuantity(std::size_t k) const {
+    const std::size_t stop = NextStop(not_quantity_, k);
+    return stop < kWindow ? stop : bytes_.PassQuantity(stop);
+  }
+  std::size_t PassBlanks(std::size_t k) const {
+    const std::size_t stop = NextStop(not_blank_, k);
+    return stop < kWindow ? stop : bytes_.PassBlanks(stop);
+  }
+  std::size_t PassUnitWord(std::size_t k) const {
+    const std::size_t stop = NextStop(unit_word_end_, k);
+    return stop < kWindow ? stop : bytes_.PassUnitWord(stop);
+  }
+
+ private:
+  static constexpr std::size_t kWindow = sizeof(__m128i);
+  static_assert(kWindow <= FieldText::kCapacity && FieldText::kCapacity < 64);
+
+  // One bit per byte of the window; every bit from the window's end on set.
+  static std::uint64_t Mask(__m128i matches) {
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(matches)));
+  }
+  // The first stop at or after `k`: every bit from the window's end on is
+  // set, so there is one.
+  static std::size_t NextStop(std::uint64_t stops, std::size_t k) {
+    return static_cast<std::size_t>(
+        std::countr_zero(stops & (~std::uint64_t{0} << k)));
+  }
+
+  ScansByBytes bytes_;
+  std::uint64_t not_quantity_;
+  std::uint64_t not_blank_;
+  std::uint64_t unit_word_end_;
+};
+#endif
+
 // Positions count from 0 and `last` is the position of the field's final
-// character, so no scan reads past it.
+// character.
+template <typename Scans>
 void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   const std::size_t last = field.size() - 1;
+  const Scans scans(field);
 
   // The quantity run, and with it the character that ended it: the parser
   // drops a trailing blank, reads a trailing "." as part of the number and
   // rejects anything else, so 2lg gives no amount.
-  std::size_t k = 0;
-  while (k <= last && IsQuantityChar(field[k])) ++k;
+  std::size_t k = scans.PassQuantity(0);
   parts.quantity_text = Cut(field, 0, k + 1, kQuantityTextCapacity);
 
-  while (k <= last && field[k] == ' ') ++k;
+  k = scans.PassBlanks(k);
   std::size_t p = k;
 
   // The unit word, with the blank or "." that ended it.
-  while (k < last && !EndsUnitWord(field[k])) ++k;
+  k = scans.PassUnitWord(k);
   if (p <= last) {
     parts.unit_text = Cut(field, p, k - p + 1, kUnitTextCapacity);
   }
@@ -127,8 +224,9 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   parts.padded = FitsInField(p, kUnitTextCapacity);
 
   // Only one blank after the unit word is skipped; a remainder of a single
-  // character is dropped.
-  if (k < last && field[k] == '.') ++k;
+  // character is dropped. The "." is passed without a branch, which the
+  // field's readable bytes allow: k is at most the field's size.
+  k += static_cast<std::size_t>((k < last) & (field[k] == '.'));
   if (k < last) p = field[k] == ' ' ? k + 1 : k;
   if (k < last && p < last) {
     parts.ingredient_text =
@@ -137,19 +235,38 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   }
 }
 
-}  // namespace
-
-IngredientParts SplitIngredientField(std::string_view field) {
+template <typename Scans>
+IngredientParts SplitField(std::string_view field) {
   assert(!field.empty());
   IngredientParts parts;
   parts.unit_text = kNoText;
   parts.ingredient_text = kNoText;
   if (IsQuantityChar(field[0])) {
-    SplitQuantityField(field, parts);
+    SplitQuantityField<Scans>(field, parts);
   } else {
     SplitNoQuantityField(field, parts);
   }
   return parts;
+}
+
+}  // namespace
+
+IngredientParts SplitIngredientFieldByBytes(std::string_view field) {
+  return SplitField<ScansByBytes>(field);
+}
+
+#if defined(__SSE2__)
+IngredientParts SplitIngredientFieldBySse2(std::string_view field) {
+  return SplitField<ScansBySse2>(field);
+}
+#endif
+
+IngredientParts SplitIngredientField(std::string_view field) {
+#if defined(__SSE2__)
+  return SplitIngredientFieldBySse2(field);
+#else
+  return SplitIngredientFieldByBytes(field);
+#endif
 }
 
 void MapIngredientField(std::string_view field, QuantityParseCache& quantities,

@@ -46,8 +46,17 @@ struct IngredientParts {
 // (empty when only one character is left). Any other field gives the
 // quantity text "1", the unit text "x " and its text from the second
 // character on, leading blanks removed ("?" when there is no second
-// character). REQUIRES: field is not empty.
+// character). The bytes after the field take no part. REQUIRES: field is
+// not empty, and FieldText::kCapacity bytes are readable from field.data()
+// on.
 IngredientParts SplitIngredientField(std::string_view field);
+
+// The two ways SplitIngredientField can be built, for the tests to run
+// both: byte by byte, and over sixteen bytes at once where SSE2 is there.
+IngredientParts SplitIngredientFieldByBytes(std::string_view field);
+#if defined(__SSE2__)
+IngredientParts SplitIngredientFieldBySse2(std::string_view field);
+#endif
 
 // Splits `field`, reads its quantity through `quantities` (0 when the text is
 // not a quantity) and adds the ingredient to `store`. REQUIRES: field is not

@@ -73,26 +73,63 @@ const SplitCase kSplitCases[] = {
      "x "},
     {"12345678901234567890123456789012345678901234567 c", "12345678", "c", "",
      Real40::FromInt(12345), "c"},
+    // Scans that end at, or run past, the sixteenth character.
+    {"1234567890123456", "12345678", "", "", Real40::FromInt(12345), ""},
+    {"123456789012345 c", "12345678", "c", "", Real40::FromInt(12345), "c"},
+    {"12 abcdefghijkl. xy", "12 ", "abcdefghijkl.", "xy", Real40::FromInt(12),
+     "ab"},
+    {"12 abcdefghijklm. xy", "12 ", "abcdefghijklm.", "xy", Real40::FromInt(12),
+     "ab"},
+    {"12 abcdefghijklm", "12 ", "abcdefghijklm", "", Real40::FromInt(12), "ab"},
 };
 
-// Each field is split in a buffer of exactly its length, so that the
-// sanitizer build reports any scan that runs past the field's end, and
-// mapped in one of exactly a field's readable size.
-TEST(IngredientSplitterTest, CutsFieldIntoTextsAndStoresParsedQuantity) {
+using Split = IngredientParts (*)(std::string_view);
+
+struct SplitWay {
+  const char* name;
+  Split split;
+};
+
+const SplitWay kSplitWays[] = {
+    {"SplitIngredientField", SplitIngredientField},
+    {"SplitIngredientFieldByBytes", SplitIngredientFieldByBytes},
+#if defined(__SSE2__)
+    {"SplitIngredientFieldBySse2", SplitIngredientFieldBySse2},
+#endif
+};
+
+// A field of RecordFields has a whole field's size readable; the bytes after
+// the field's own must take no part, whichever scan they could prolong: a
+// quantity, a run of blanks, a unit word, or one ended by ".".
+constexpr char kPaddingBytes[] = {'7', ' ', 'z', '.'};
+
+std::vector<char> Padded(std::string_view field, char padding) {
+  std::vector<char> bytes(FieldText::kCapacity, padding);
+  std::copy(field.begin(), field.end(), bytes.begin());
+  return bytes;
+}
+
+TEST(IngredientSplitterTest, CutsFieldIntoTextsEveryWay) {
+  for (const SplitCase& c : kSplitCases) {
+    for (const SplitWay& way : kSplitWays) {
+      for (char padding : kPaddingBytes) {
+        SCOPED_TRACE(std::string(way.name) + " of \"" + std::string(c.field) +
+                     "\" padded with '" + padding + "'");
+        const std::vector<char> bytes = Padded(c.field, padding);
+        const IngredientParts parts =
+            way.split(std::string_view(bytes.data(), c.field.size()));
+        EXPECT_EQ(parts.quantity_text, c.quantity_text);
+        EXPECT_EQ(parts.unit_text, c.unit_text);
+        EXPECT_EQ(parts.ingredient_text, c.ingredient_text);
+      }
+    }
+  }
+}
+
+TEST(IngredientSplitterTest, StoresTextsAndParsedQuantity) {
   for (const SplitCase& c : kSplitCases) {
     SCOPED_TRACE(std::string("field \"") + std::string(c.field) + "\"");
-    const std::vector<char> bytes(c.field.begin(), c.field.end());
-    const std::string_view field(bytes.data(), bytes.size());
-
-    const IngredientParts parts = SplitIngredientField(field);
-    EXPECT_EQ(parts.quantity_text, c.quantity_text);
-    EXPECT_EQ(parts.unit_text, c.unit_text);
-    EXPECT_EQ(parts.ingredient_text, c.ingredient_text);
-
-    // A field of RecordFields has a whole field's size readable; the bytes
-    // after the field's own must take no part.
-    std::vector<char> padded(FieldText::kCapacity, 'Z');
-    std::copy(c.field.begin(), c.field.end(), padded.begin());
+    const std::vector<char> padded = Padded(c.field, 'Z');
     RecipeStore store;
     QuantityParseCache quantities;
     MapIngredientField(std::string_view(padded.data(), c.field.size()),
