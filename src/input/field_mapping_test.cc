@@ -71,6 +71,7 @@ TEST_F(FieldMappingTest, CategoriesFillSlotsInFieldOrder) {
       {{"BLANK", "Soups", "BLANK"}, {"Soups", "", ""}},
       // Only the exact word marks an unset field.
       {{"blank", "Blank", "BLANK "}, {"blank", "Blank", "BLANK"}},
+      {{"BLAN", "BLANKS", "XBLANK"}, {"BLAN", "BLANKS", "XBLANK"}},
       {{"Main Dishes", "Hors d'oeuvres", ""}, {"Main", "Hors", ""}},
       {{"Confectioneries", "", ""}, {"Confectione", "", ""}},
       // The cut to 11 characters comes before the search for a blank.
