@@ -71,7 +71,7 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
     const bool set = !field.empty() & !IsNoCategory(field);
     // Only the first word is a category; a field that begins with a blank
     // still takes its slot, which then stays empty.
-    slot.Truncate(set ? CategoryWordSize(field) : 0);
+    slot.Truncate(CategoryWordSize(field) * static_cast<std::size_t>(set));
     cat_count += static_cast<std::size_t>(set);
   }
 }
