@@ -153,15 +153,6 @@ void MapServings(const RecordFields& fields, RecipeStore& store) {
   }
 }
 
-void MapIngredientFields(const RecordFields& fields, FieldSet filled,
-                         QuantityParseCache& quantities, RecipeStore& store) {
-  ForEachField(
-      FieldsBetween(filled, kFirstIngredientField, kLastIngredientField),
-      [&](int number) {
-        MapIngredientField(fields.Field(number), quantities, store);
-      });
-}
-
 }  // namespace
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
@@ -183,7 +174,10 @@ void FieldMapper::MapRecordFields(const RecordFields& fields,
   MapServings(fields, store);
   AddDirectionFields(fields, filled, kFirstFurtherDirectionField,
                      kLastFurtherDirectionField, store);
-  MapIngredientFields(fields, filled, quantities_, store);
+  MapIngredientFields(
+      fields,
+      FieldsBetween(filled, kFirstIngredientField, kLastIngredientField),
+      quantities_, store);
 }
 
 }  // namespace rcpcnv

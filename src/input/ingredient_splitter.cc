@@ -289,4 +289,11 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
   }
 }
 
+void MapIngredientFields(const RecordFields& fields, FieldSet ingredient_fields,
+                         QuantityParseCache& quantities, RecipeStore& store) {
+  ForEachField(ingredient_fields, [&](int number) {
+    MapIngredientField(fields.Field(number), quantities, store);
+  });
+}
+
 }  // namespace rcpcnv

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "input/filled_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
@@ -63,6 +64,14 @@ IngredientParts SplitIngredientFieldBySse2(std::string_view field);
 // empty, and FieldText::kCapacity bytes are readable from field.data() on.
 void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store);
+
+// Maps every field of `fields` in `ingredient_fields` so, in the order of
+// their numbers. The loop lies beside the mapping of one field, so that the
+// mapping is compiled into it whatever the caller's size: called from a
+// larger field mapping, each call to it cost a whole conversion 0.2
+// instructions per input byte (callgrind, 10 MB synthetic collection).
+void MapIngredientFields(const RecordFields& fields, FieldSet ingredient_fields,
+                         QuantityParseCache& quantities, RecipeStore& store);
 
 }  // namespace rcpcnv
 
