@@ -116,6 +116,28 @@ TEST(BoundedTextTest, EmptyViewWithoutDataAssignsAndAppendsNothing) {
   EXPECT_TRUE(text.empty());
 }
 
+TEST(BoundedTextTest, EqualsComparesSizeAndEveryCharacter) {
+  struct Case {
+    std::string_view text, other;
+    bool equal;
+  } cases[] = {
+      {"", "", true},
+      {"cl", "cl", true},
+      {"cl", "cL", false},
+      {"cl", "xl", false},
+      {"cl", "c", false},
+      {"c", "cl", false},
+      {"CARR", "CARR", true},
+      {"CARX", "CARR", false},
+      {"\xe9g", "\xc9g", false},
+      {"", "e", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " against " << c.other);
+    EXPECT_EQ(BoundedText<4>(c.text) == c.other, c.equal);
+  }
+}
+
 TEST(TextCaseTest, OnlyAsciiLettersChangeCase) {
   EXPECT_EQ(UpperChar('a'), 'A');
   EXPECT_EQ(UpperChar('z'), 'Z');
@@ -124,6 +146,12 @@ TEST(TextCaseTest, OnlyAsciiLettersChangeCase) {
   EXPECT_EQ(LowerChar('A'), 'a');
   EXPECT_EQ(LowerChar('@'), '@');
   EXPECT_EQ(LowerChar('\xc9'), '\xc9');
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    SCOPED_TRACE(value);
+    EXPECT_EQ(UpperChar(c), c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    EXPECT_EQ(LowerChar(c), c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
 }
 
 TEST(TextCaseTest, CapitaliseAndUpperText) {
