@@ -20,6 +20,14 @@ namespace rcpcnv {
 // Every line the converter writes ends with CR LF.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// A text of at most N characters with N bytes readable from its start, the
+// bytes after it included, which AppendLineOf copies whole as it copies a
+// bounded text.
+template <std::size_t N>
+struct PaddedText {
+  std::string_view text;
+};
+
 class BufferedWriter {
  public:
   // Each write to the system costs a call into the kernel besides the copy:
@@ -53,6 +61,10 @@ class BufferedWriter {
     CopyInPieces<N>(buffer_.data() + used_, text.data());
     used_ += text.size();
   }
+  template <std::size_t N>
+  void Append(PaddedText<N> padded) {
+    Append(padded.text);
+  }
   void Append(char c) { Append(std::string_view(&c, 1)); }
   // Appends `number` in decimal, without blanks or leading zeros.
   void AppendNumber(std::uint64_t number);
@@ -67,7 +79,8 @@ class BufferedWriter {
     EndLine();
   }
 
-  // Appends `pieces` (texts, bounded texts and characters) and a line end.
+  // Appends `pieces` (texts, bounded and padded texts and characters) and a
+  // line end.
   // kLongest bounds what the pieces hold, each bounded text counted at its
   // capacity. Where the buffer has room for that, the line is put together
   // in the buffer itself, bounded texts copied whole with sizes known when
@@ -109,6 +122,11 @@ class BufferedWriter {
   static char* Put(char* at, const BoundedText<N>& text) {
     CopyInPieces<N>(at, text.data());
     return at + text.size();
+  }
+  template <std::size_t N>
+  static char* Put(char* at, PaddedText<N> padded) {
+    CopyInPieces<N>(at, padded.text.data());
+    return at + padded.text.size();
   }
 
   // Flushes the buffer, then buffers `text` or, if it is larger than the

@@ -1,7 +1,13 @@
 #include "output/direction_reflow.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rcpcnv {
 namespace {
@@ -13,15 +19,22 @@ constexpr std::size_t kBreakSearch = 75;
 // Without such a space the line is cut after this many characters, so that
 // it stays within the 74 of every line but the last.
 constexpr std::size_t kForcedBreak = 74;
+// The bytes LastBlankOfBreak reads: five groups of sixteen.
+constexpr std::size_t kBreakGroups = 5;
+constexpr std::size_t kBreakRead = 16 * kBreakGroups;
+
+constexpr std::string_view kDirectionIndent = "  ";
 
 // Every line taken from a join starts within its first kBreakSearch
 // characters, so that a whole line's capacity can be read from there on:
-// entries take their lines with copies of that size known when compiling
-// (see BoundedText::AssignFromPadded) instead of calls to memmove, which took
-// a whole conversion from 16.60 to 16.27 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// lines and what a break leaves are copied with copies of that size known
+// when compiling instead of calls to memmove, which took a whole conversion
+// from 16.60 to 16.27 instructions per input byte (callgrind, 10 MB
+// synthetic collection).
 static_assert(kForcedBreak <= kBreakSearch &&
               kBreakSearch + DirectionLine::kCapacity <= ReflowText::kCapacity);
+static_assert(kBreakRead <= ReflowText::kCapacity &&
+              kBreakSearch <= kBreakRead);
 
 // What a break leaves of the join, `rest`, cut to a line's capacity, becomes
 // the text the next entry joins. It is first copied out whole, as it may
@@ -33,20 +46,73 @@ void KeepRest(ReflowText& running, std::string_view rest) {
   running.AssignFromPadded<kKept>(std::string_view(kept, rest.size()));
 }
 
+// Appends one line of the directions. Every line starts within the first
+// kBreakSearch characters of the join or is a whole entry, so that a line's
+// capacity can be read from its start.
+void PutLine(std::string_view line, BufferedWriter& output) {
+  constexpr std::size_t kLongestLine =
+      kDirectionIndent.size() + DirectionLine::kCapacity;
+  output.AppendLineOf<kLongestLine>(kDirectionIndent,
+                                    PaddedText<DirectionLine::kCapacity>{line});
+}
+
 }  // namespace
 
-// `running` holds what entry `line` would hold after each step: the joins
-// so far, or what the last break left. A join that stays short is not
-// stored back into the entry and taken out again for the next join, and no
-// entry is moved up for a merge. With a work text that lives as long as the
-// writer, not one made and zeroed for each recipe, that took a whole
-// conversion from 14.59 to 14.49 instructions per input byte (callgrind, 10 MB
-// synthetic collection). The entries given up are emptied, as every entry
-// not in use is.
-void ReflowDirections(RecipeStore& store, ReflowText& running) {
+std::size_t LastBlankOfBreakByScan(const char* join) {
+  return std::string_view(join, kBreakSearch).rfind(' ');
+}
+
+#if defined(__SSE2__)
+// The spaces of the first 64 characters in one mask, and of the 11 after
+// them in another; the last space is in the second where it has one. The
+// masks in place of a search a character at a time took the search's
+// mispredicted branches from 2.05 to 0 per record (cachegrind's model, 10 MB
+// synthetic collection).
+std::size_t LastBlankOfBreakBySse2(const char* join) {
+  const auto blanks_from = [join](std::size_t at) {
+    const __m128i chars =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(join + at));
+    const int mask =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+    return std::uint64_t{static_cast<std::uint16_t>(mask)};
+  };
+  constexpr std::size_t kFirst = 64;
+  static_assert(kFirst + 16 == kBreakRead && kFirst < kBreakSearch);
+  const std::uint64_t first = blanks_from(0) | blanks_from(16) << 16 |
+                              blanks_from(32) << 32 | blanks_from(48) << 48;
+  const std::uint64_t last =
+      blanks_from(kFirst) & ((std::uint64_t{1} << (kBreakSearch - kFirst)) - 1);
+  const std::size_t in_first =
+      first == 0
+          ? std::string_view::npos
+          : kFirst - 1 - static_cast<std::size_t>(std::countl_zero(first));
+  return last == 0 ? in_first
+                   : 2 * kFirst - 1 -
+                         static_cast<std::size_t>(std::countl_zero(last));
+}
+#endif
+
+std::size_t LastBlankOfBreak(const char* join) {
+#if defined(__SSE2__)
+  return LastBlankOfBreakBySse2(join);
+#else
+  return LastBlankOfBreakByScan(join);
+#endif
+}
+
+// `running` holds the joins since the last line written, or what the last
+// break left; it is written as the last line. Writing each line as it comes,
+// in place of storing the lines back into the entries for the writer to
+// write, with no loop that empties the entries given up, took the
+// mispredicted branches of reflowing and writing the directions from 5.26 to
+// 2.40 per record (cachegrind's model, 10 MB synthetic collection). With a
+// work text that lives as long as the writer, not one made and zeroed for
+// each recipe, that took a whole conversion from 14.59 to 14.49 instructions
+// per input byte (callgrind, 10 MB synthetic collection).
+void WriteReflowedDirections(const RecipeStore& store, ReflowText& running,
+                             BufferedWriter& output) {
   const auto count = static_cast<std::size_t>(store.direction_count);
-  if (count < 2) return;
-  std::size_t line = 0;
+  if (count == 0) return;
   running.Assign(store.directions[0]);
   for (std::size_t next = 1; next < count; ++next) {
     running.Append(' ');
@@ -61,7 +127,7 @@ void ReflowDirections(RecipeStore& store, ReflowText& running) {
     if (running.size() < kJoinedLineLimit) continue;
 
     const std::string_view text = running.view();
-    const std::size_t space = text.substr(0, kBreakSearch).rfind(' ');
+    const std::size_t space = LastBlankOfBreak(text.data());
     // No space cannot happen with direction lines of the export's 50
     // characters, as every join puts a space within the first 51; kept safe
     // regardless.
@@ -69,14 +135,10 @@ void ReflowDirections(RecipeStore& store, ReflowText& running) {
         space == std::string_view::npos ? kForcedBreak : space;
     const std::size_t rest =
         space == std::string_view::npos ? kForcedBreak : space + 1;
-    store.directions[line++].AssignFromPadded(text.substr(0, head));
+    PutLine(text.substr(0, head), output);
     KeepRest(running, text.substr(rest));
   }
-  store.directions[line].AssignFromPadded(running.view());
-  for (std::size_t unused = line + 1; unused < count; ++unused) {
-    store.directions[unused].Clear();
-  }
-  store.direction_count = static_cast<int>(line + 1);
+  PutLine(running.view(), output);
 }
 
 }  // namespace rcpcnv

@@ -3,7 +3,10 @@
 #ifndef RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 #define RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 
+#include <cstddef>
+
 #include "common/bounded_text.h"
+#include "common/buffered_writer.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -11,12 +14,28 @@ namespace rcpcnv {
 // Two neighbouring direction lines joined by one space.
 using ReflowText = BoundedText<150>;
 
-// Joins the direction lines with one space each and breaks them again at
-// spaces into lines of at most 74 characters (the last at most 75). Never
-// adds a line: direction_count only shrinks or stays. A single line is left
-// as it is, leading spaces included. `work` holds the joins on the way; what
-// it held before does not matter, and its contents afterwards mean nothing.
-void ReflowDirections(RecipeStore& store, ReflowText& work);
+// Joins the direction lines with one space each, breaks them again at
+// spaces into lines of at most 74 characters (the last at most 75), and
+// appends each line to `output` after two blanks. Never makes more lines
+// than there are entries. A single line is left as it is, leading spaces
+// included. `work` holds the joins on the way; what it held before does not
+// matter, and its contents afterwards mean nothing.
+void WriteReflowedDirections(const RecipeStore& store, ReflowText& work,
+                             BufferedWriter& output);
+
+// The position of the last space among the first 75 characters of `join`,
+// where a join too long for one line is broken, or npos for none.
+// REQUIRES: 80 bytes are readable from `join` on.
+std::size_t LastBlankOfBreak(const char* join);
+
+// The same, a character at a time from the end, on every processor.
+std::size_t LastBlankOfBreakByScan(const char* join);
+
+#if defined(__SSE2__)
+// The same, from one mask of the spaces in five groups of sixteen
+// characters, where the processor has SSE2.
+std::size_t LastBlankOfBreakBySse2(const char* join);
+#endif
 
 }  // namespace rcpcnv
 

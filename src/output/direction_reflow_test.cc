@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/buffered_writer.h"
+#include "common/test_doubles.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -68,24 +72,64 @@ std::vector<ReflowCase> ReflowCases() {
   };
 }
 
+// The lines as written, each after two blanks and before a line end.
+std::string Written(const std::vector<std::string>& lines) {
+  std::string written;
+  for (const std::string& line : lines) written += "  " + line + "\r\n";
+  return written;
+}
+
 TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
   for (const ReflowCase& c : ReflowCases()) {
     SCOPED_TRACE(c.name);
     RecipeStore store;
     for (const std::string& entry : c.entries) AddDirection(store, entry);
 
-    ReflowText work("left over from an earlier recipe");
-    ReflowDirections(store, work);
-
-    std::vector<std::string> reflowed;
-    for (int i = 0; i < store.direction_count; ++i) {
-      reflowed.emplace_back(
-          store.directions[static_cast<std::size_t>(i)].view());
+    StringSink sink;
+    {
+      BufferedWriter output(sink);
+      ReflowText work("left over from an earlier recipe");
+      WriteReflowedDirections(store, work, output);
+      ASSERT_TRUE(output.Flush());
     }
-    EXPECT_EQ(reflowed, c.reflowed);
-    // The entries a join gave up are empty, like every entry not in use.
-    for (std::size_t i = reflowed.size(); i < c.entries.size(); ++i) {
-      EXPECT_TRUE(store.directions[i].empty()) << "entry " << i;
+    EXPECT_EQ(sink.bytes(), Written(c.reflowed));
+  }
+}
+
+using LastBlankFunction = std::size_t (*)(const char*);
+
+struct Implementation {
+  const char* name;
+  LastBlankFunction last_blank;
+};
+
+const Implementation kImplementations[] = {
+    {"LastBlankOfBreak", LastBlankOfBreak},
+    {"LastBlankOfBreakByScan", LastBlankOfBreakByScan},
+#if defined(__SSE2__)
+    {"LastBlankOfBreakBySse2", LastBlankOfBreakBySse2},
+#endif
+};
+
+// A space at every position of the 80 bytes read, alone and with a second
+// one at every other position; those from 75 on are beyond the search.
+TEST(ReflowDirectionsTest, LastBlankOfBreakIsTheLastOfTheFirst75) {
+  constexpr std::size_t kRead = 80;
+  for (const Implementation& implementation : kImplementations) {
+    SCOPED_TRACE(implementation.name);
+    EXPECT_EQ(implementation.last_blank(std::string(kRead, 'a').data()),
+              std::string_view::npos);
+    for (std::size_t first = 0; first < kRead; ++first) {
+      for (std::size_t second = first; second < kRead; ++second) {
+        std::string join(kRead, 'a');
+        join[first] = ' ';
+        join[second] = ' ';
+        const std::size_t expected = second < 75  ? second
+                                     : first < 75 ? first
+                                                  : std::string_view::npos;
+        EXPECT_EQ(implementation.last_blank(join.data()), expected)
+            << "spaces at " << first << " and " << second;
+      }
     }
   }
 }

@@ -23,7 +23,6 @@ constexpr std::string_view kBlockOpening =
 constexpr std::string_view kCategoriesLabel = "Categories: ";
 constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
-constexpr std::string_view kDirectionIndent = "  ";
 constexpr std::string_view kBlockEnd = "-----";
 // The import format takes 1 to 9999 servings; anything else becomes the
 // default.
@@ -60,20 +59,6 @@ void WriteServings(RecipeStore& store, BufferedWriter& output) {
   output.EndLine();
 }
 
-void WriteDirections(RecipeStore& store, ReflowText& work,
-                     BufferedWriter& output) {
-  ReflowDirections(store, work);
-  auto count = static_cast<std::size_t>(store.direction_count);
-  // Each line put together in the buffer (see AppendLineOf) took a whole
-  // conversion from 14.28 to 14.22 instructions per input byte (callgrind,
-  // 10 MB synthetic collection).
-  constexpr std::size_t kLongestLine =
-      kDirectionIndent.size() + DirectionLine::kCapacity;
-  for (const DirectionLine& line : std::span(store.directions).first(count)) {
-    output.AppendLineOf<kLongestLine>(kDirectionIndent, line);
-  }
-}
-
 }  // namespace
 
 // The warning's second line is the ingredient line as the output gets it.
@@ -102,7 +87,7 @@ void RecipeWriter::WriteRecipe(RecipeStore& store) {
   output_.EndLine();
   WriteIngredients(store);
   output_.EndLine();
-  WriteDirections(store, reflow_text_, output_);
+  WriteReflowedDirections(store, reflow_text_, output_);
   output_.AppendLine(kBlockEnd);
 }
 

@@ -25,8 +25,8 @@ class RecipeWriter {
   RecipeWriter& operator=(const RecipeWriter&) = delete;
 
   // Appends the block for the recipe in `store` to the output, tidying the
-  // store in place (categories, servings, ingredients, directions); unit
-  // warnings go to the progress stream.
+  // store in place (categories, servings, ingredients); unit warnings go to
+  // the progress stream.
   void WriteRecipe(RecipeStore& store);
 
  private:

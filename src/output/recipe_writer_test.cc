@@ -104,7 +104,6 @@ TEST_F(RecipeWriterTest, WritesTheChickenSoupBlockAndItsWarning) {
   EXPECT_EQ(progress_,
             " Invalid unit (bo) changed to \"ea\".\r\n"
             "      1 ea Box noodles\r\n");
-  EXPECT_EQ(store_.direction_count, 2);
   EXPECT_TRUE(store_.ingredients[5].quantity == Quantity::FromInt(1));
 }
 

@@ -51,9 +51,8 @@ struct RecipeStore {
   int direction_count = 0;
   int ingredient_count = 0;
   // Entries 0 .. ingredient_count - 1 and 0 .. direction_count - 1 are in
-  // use, in the order they were added. The direction entries after them are
-  // empty; the ingredient entries after them hold what earlier recipes left
-  // there, which no one reads.
+  // use, in the order they were added. The entries after them hold what
+  // earlier recipes left there, which no one reads.
   std::array<IngredientEntry, kStoreCapacity> ingredients;
   std::array<DirectionLine, kStoreCapacity> directions;
 };
@@ -62,7 +61,8 @@ void ClearCategories(RecipeStore& store);
 // Leaves no ingredient entry in use. The entries keep their contents until
 // AddIngredient takes them again and sets every part of them.
 void ClearIngredients(RecipeStore& store);
-// Empties every direction entry in use, which leaves the whole table empty.
+// Leaves no direction entry in use. The entries keep their contents until
+// AddDirection or AddDirectionField takes them again and sets them.
 void ClearDirections(RecipeStore& store);
 
 // Appends an ingredient, its texts cut to their capacities. Once ingredients

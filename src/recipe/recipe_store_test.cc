@@ -52,12 +52,25 @@ TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
   ClearCategories(store);
   EXPECT_EQ(store.ingredient_count, 0);
   EXPECT_EQ(store.direction_count, 0);
-  EXPECT_TRUE(store.directions[0].empty());
   EXPECT_TRUE(store.categories[0].empty());
 }
 
 // Cleared entries keep what they held, so an entry taken again must hold
-// only what the new ingredient gives it, empty parts included.
+// only what the new ingredient or direction gives it, empty parts included.
+TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewDirection) {
+  RecipeStore store;
+  AddDirection(store, "Brown the beef.");
+  AddDirection(store, "Drain.");
+  ClearDirections(store);
+  AddDirection(store, "");
+  ASSERT_EQ(store.direction_count, 1);
+  EXPECT_TRUE(store.directions[0].empty());
+  const std::string field(FieldText::kCapacity, 'x');
+  AddDirectionField(store, std::string_view(field).substr(0, 3));
+  ASSERT_EQ(store.direction_count, 2);
+  EXPECT_EQ(store.directions[1].view(), "xxx");
+}
+
 TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
   RecipeStore store;
   AddIngredient(store, Quantity::FromInt(2), "pounds ground", "beef");
