@@ -1,13 +1,7 @@
 #include "output/direction_reflow.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace rcpcnv {
 namespace {
@@ -19,9 +13,6 @@ constexpr std::size_t kBreakSearch = 75;
 // Without such a space the line is cut after this many characters, so that
 // it stays within the 74 of every line but the last.
 constexpr std::size_t kForcedBreak = 74;
-// The bytes LastBlankOfBreak reads: five groups of sixteen.
-constexpr std::size_t kBreakGroups = 5;
-constexpr std::size_t kBreakRead = 16 * kBreakGroups;
 
 constexpr std::string_view kDirectionIndent = "  ";
 
@@ -33,8 +24,6 @@ constexpr std::string_view kDirectionIndent = "  ";
 // synthetic collection).
 static_assert(kForcedBreak <= kBreakSearch &&
               kBreakSearch + DirectionLine::kCapacity <= ReflowText::kCapacity);
-static_assert(kBreakRead <= ReflowText::kCapacity &&
-              kBreakSearch <= kBreakRead);
 
 // What a break leaves of the join, `rest`, cut to a line's capacity, becomes
 // the text the next entry joins. It is first copied out whole, as it may
@@ -57,48 +46,6 @@ void PutLine(std::string_view line, BufferedWriter& output) {
 }
 
 }  // namespace
-
-std::size_t LastBlankOfBreakByScan(const char* join) {
-  return std::string_view(join, kBreakSearch).rfind(' ');
-}
-
-#if defined(__SSE2__)
-// The spaces of the first 64 characters in one mask, and of the 11 after
-// them in another; the last space is in the second where it has one. The
-// masks in place of a search a character at a time took the search's
-// mispredicted branches from 2.05 to 0 per record (cachegrind's model, 10 MB
-// synthetic collection).
-std::size_t LastBlankOfBreakBySse2(const char* join) {
-  const auto blanks_from = [join](std::size_t at) {
-    const __m128i chars =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(join + at));
-    const int mask =
-        _mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
-    return std::uint64_t{static_cast<std::uint16_t>(mask)};
-  };
-  constexpr std::size_t kFirst = 64;
-  static_assert(kFirst + 16 == kBreakRead && kFirst < kBreakSearch);
-  const std::uint64_t first = blanks_from(0) | blanks_from(16) << 16 |
-                              blanks_from(32) << 32 | blanks_from(48) << 48;
-  const std::uint64_t last =
-      blanks_from(kFirst) & ((std::uint64_t{1} << (kBreakSearch - kFirst)) - 1);
-  const std::size_t in_first =
-      first == 0
-          ? std::string_view::npos
-          : kFirst - 1 - static_cast<std::size_t>(std::countl_zero(first));
-  return last == 0 ? in_first
-                   : 2 * kFirst - 1 -
-                         static_cast<std::size_t>(std::countl_zero(last));
-}
-#endif
-
-std::size_t LastBlankOfBreak(const char* join) {
-#if defined(__SSE2__)
-  return LastBlankOfBreakBySse2(join);
-#else
-  return LastBlankOfBreakByScan(join);
-#endif
-}
 
 // `running` holds the joins since the last line written, or what the last
 // break left; it is written as the last line. Writing each line as it comes,
@@ -127,7 +74,7 @@ void WriteReflowedDirections(const RecipeStore& store, ReflowText& running,
     if (running.size() < kJoinedLineLimit) continue;
 
     const std::string_view text = running.view();
-    const std::size_t space = LastBlankOfBreak(text.data());
+    const std::size_t space = text.substr(0, kBreakSearch).rfind(' ');
     // No space cannot happen with direction lines of the export's 50
     // characters, as every join puts a space within the first 51; kept safe
     // regardless.

@@ -3,8 +3,6 @@
 #ifndef RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 #define RCPCNV_OUTPUT_DIRECTION_REFLOW_H_
 
-#include <cstddef>
-
 #include "common/bounded_text.h"
 #include "common/buffered_writer.h"
 #include "recipe/recipe_store.h"
@@ -22,20 +20,6 @@ using ReflowText = BoundedText<150>;
 // matter, and its contents afterwards mean nothing.
 void WriteReflowedDirections(const RecipeStore& store, ReflowText& work,
                              BufferedWriter& output);
-
-// The position of the last space among the first 75 characters of `join`,
-// where a join too long for one line is broken, or npos for none.
-// REQUIRES: 80 bytes are readable from `join` on.
-std::size_t LastBlankOfBreak(const char* join);
-
-// The same, a character at a time from the end, on every processor.
-std::size_t LastBlankOfBreakByScan(const char* join);
-
-#if defined(__SSE2__)
-// The same, from one mask of the spaces in five groups of sixteen
-// characters, where the processor has SSE2.
-std::size_t LastBlankOfBreakBySse2(const char* join);
-#endif
 
 }  // namespace rcpcnv
 

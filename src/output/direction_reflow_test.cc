@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/buffered_writer.h"
@@ -93,44 +91,6 @@ TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
       ASSERT_TRUE(output.Flush());
     }
     EXPECT_EQ(sink.bytes(), Written(c.reflowed));
-  }
-}
-
-using LastBlankFunction = std::size_t (*)(const char*);
-
-struct Implementation {
-  const char* name;
-  LastBlankFunction last_blank;
-};
-
-const Implementation kImplementations[] = {
-    {"LastBlankOfBreak", LastBlankOfBreak},
-    {"LastBlankOfBreakByScan", LastBlankOfBreakByScan},
-#if defined(__SSE2__)
-    {"LastBlankOfBreakBySse2", LastBlankOfBreakBySse2},
-#endif
-};
-
-// A space at every position of the 80 bytes read, alone and with a second
-// one at every other position; those from 75 on are beyond the search.
-TEST(ReflowDirectionsTest, LastBlankOfBreakIsTheLastOfTheFirst75) {
-  constexpr std::size_t kRead = 80;
-  for (const Implementation& implementation : kImplementations) {
-    SCOPED_TRACE(implementation.name);
-    EXPECT_EQ(implementation.last_blank(std::string(kRead, 'a').data()),
-              std::string_view::npos);
-    for (std::size_t first = 0; first < kRead; ++first) {
-      for (std::size_t second = first; second < kRead; ++second) {
-        std::string join(kRead, 'a');
-        join[first] = ' ';
-        join[second] = ' ';
-        const std::size_t expected = second < 75  ? second
-                                     : first < 75 ? first
-                                                  : std::string_view::npos;
-        EXPECT_EQ(implementation.last_blank(join.data()), expected)
-            << "spaces at " << first << " and " << second;
-      }
-    }
   }
 }
 
