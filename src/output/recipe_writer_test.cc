@@ -128,9 +128,11 @@ TEST_F(RecipeWriterTest, ServingsOutsideOneTo9999BecomeOne) {
     std::string_view line;
     std::uint16_t stored;
   } const cases[] = {
-      {0, "  Servings: 1", 1},     {10000, "  Servings: 1", 1},
-      {65535, "  Servings: 1", 1}, {9999, "  Servings: 9999", 9999},
-      {1, "  Servings: 1", 1},
+      {0, "  Servings: 1", 1},          {10000, "  Servings: 1", 1},
+      {65535, "  Servings: 1", 1},      {9999, "  Servings: 9999", 9999},
+      {1, "  Servings: 1", 1},          {9, "  Servings: 9", 9},
+      {10, "  Servings: 10", 10},       {205, "  Servings: 205", 205},
+      {1000, "  Servings: 1000", 1000}, {1001, "  Servings: 1001", 1001},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.servings);
