@@ -201,18 +201,13 @@ class BoundedText {
 
   // The texts compared are unit codes and words of a few characters; a call
   // to memcmp for each cost more than the comparison (unit code lookups
-  // took 10 instructions per input byte, now 3). Every character is
-  // compared, with no return at the first that differs, which the
-  // simulator mispredicted: that took the mispredicted branches of the
-  // comparison from 1.06 to 0 per record (cachegrind's model, 10 MB
-  // synthetic collection).
+  // took 10 instructions per input byte, now 3).
   friend bool operator==(const BoundedText& a, std::string_view b) {
     if (a.size_ != b.size()) return false;
-    unsigned differ = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
-      differ |= static_cast<unsigned char>(a.chars_[i] ^ b[i]);
+      if (a.chars_[i] != b[i]) return false;
     }
-    return differ == 0;
+    return true;
   }
 
  private:

@@ -4,7 +4,6 @@
 #ifndef RCPCNV_COMMON_TEXT_CASE_H_
 #define RCPCNV_COMMON_TEXT_CASE_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,30 +13,14 @@
 
 namespace rcpcnv {
 
-// Each byte's value with the 26 letters from `from` on moved to the 26 from
-// `to` on, every other byte as it is.
-constexpr std::array<char, 256> CaseTable(char from, char to) {
-  std::array<char, 256> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const auto c = static_cast<char>(i);
-    table[i] =
-        c >= from && c < from + 26 ? static_cast<char>(c - from + to) : c;
-  }
-  return table;
-}
-inline constexpr std::array<char, 256> kUpperChars = CaseTable('a', 'A');
-inline constexpr std::array<char, 256> kLowerChars = CaseTable('A', 'a');
-
-// "a" to "z" become "A" to "Z". A look-up in place of a choice took the
-// mispredicted branches of the choice from 1.74 to 0 per record
-// (cachegrind's model, 10 MB synthetic collection).
+// "a" to "z" become "A" to "Z".
 constexpr char UpperChar(char c) {
-  return kUpperChars[static_cast<unsigned char>(c)];
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// "A" to "Z" become "a" to "z", as UpperChar does it.
+// "A" to "Z" become "a" to "z".
 constexpr char LowerChar(char c) {
-  return kLowerChars[static_cast<unsigned char>(c)];
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Eight characters side by side, one per byte of a 64-bit word; which byte
@@ -110,13 +93,10 @@ bool UpperTextEquals(const BoundedText<N>& text, std::string_view upper) {
 // the size and no tail a character at a time: the characters past the size
 // are no part of the text. That took a whole conversion from 14.22 to 14.11
 // instructions per input byte (callgrind, 10 MB synthetic collection).
-//
-// A short text is capitalised even when empty, with no test of its size (its
-// characters are no part of it then): that took the test's mispredicted
-// branches from 0.95 to 0 per record (cachegrind's model, 10 MB synthetic
-// collection).
 template <std::size_t N>
 void CapitaliseText(BoundedText<N>& text) {
+  const std::size_t size = text.size();
+  if (size == 0) return;
   if constexpr (N > sizeof(EightChars) && N <= BoundedText<N>::kShortCapacity) {
     char* const chars = text.data();
     for (std::size_t i = 1; i < N; i += sizeof(EightChars)) {
@@ -129,8 +109,6 @@ void CapitaliseText(BoundedText<N>& text) {
     }
     chars[0] = UpperChar(chars[0]);
   } else {
-    const std::size_t size = text.size();
-    if (size == 0) return;
     text[0] = UpperChar(text[0]);
     for (std::size_t i = LowerEightsFrom(text, 1); i < size; ++i) {
       text[i] = LowerChar(text[i]);
