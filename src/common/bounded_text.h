@@ -165,6 +165,19 @@ class BoundedText {
     size_ = text.size() < M ? text.size() : M;
   }
 
+  // Does what AssignFromPadded does, for a text known to fit: with no cut
+  // to compute, the store's ingredient texts and unit words so assigned took
+  // a whole conversion from 10.30 to 10.22 instructions per input byte
+  // (cachegrind, 10 MB synthetic collection). REQUIRES: what
+  // AssignFromPadded requires, and text.size() <= M.
+  template <std::size_t M = N>
+  void AssignFittingFromPadded(std::string_view text) {
+    static_assert(M <= N);
+    assert(text.size() <= M);
+    CopyInPieces<M>(chars_.data(), text.data());
+    size_ = text.size();
+  }
+
   void Clear() { size_ = 0; }
 
   // Drops the first `n` characters. REQUIRES: n <= size().

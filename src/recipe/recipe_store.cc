@@ -58,9 +58,9 @@ void AddPaddedIngredient(RecipeStore& store, Quantity quantity,
          text.size() <= IngredientText::kCapacity);
   if (IngredientEntry* entry = TakeIngredient(store)) {
     entry->quantity = quantity;
-    entry->unit_word.AssignFromPadded(unit_text);
+    entry->unit_word.AssignFittingFromPadded(unit_text);
     entry->unit_code.AssignFromPadded(unit_text);
-    entry->text.AssignFromPadded(text);
+    entry->text.AssignFittingFromPadded(text);
   }
 }
 

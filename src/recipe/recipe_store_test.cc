@@ -84,6 +84,31 @@ TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
   EXPECT_TRUE(entry.text.empty());
 }
 
+// The padded texts are copied whole, the bytes after them too, but each
+// part holds only its own characters: the unit code the first two.
+TEST(RecipeStoreTest, AddPaddedIngredientTakesOnlyTheTextsCharacters) {
+  struct Case {
+    std::size_t unit_size, text_size;
+  } const cases[] = {{0, 0}, {1, 5}, {2, 1}, {6, 27}, {15, 28}};
+  const std::string unit = "pounds, ground!" + std::string(20, 'u');
+  const std::string text =
+      "lean ground beef, in pieces." + std::string(20, 't');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unit_size << " " << c.text_size);
+    RecipeStore store;
+    AddPaddedIngredient(store, Quantity::FromInt(3),
+                        std::string_view(unit).substr(0, c.unit_size),
+                        std::string_view(text).substr(0, c.text_size));
+    ASSERT_EQ(store.ingredient_count, 1);
+    const IngredientEntry& entry = store.ingredients[0];
+    EXPECT_TRUE(entry.quantity == Quantity::FromInt(3));
+    EXPECT_EQ(entry.unit_word.view(), unit.substr(0, c.unit_size));
+    EXPECT_EQ(entry.unit_code.view(),
+              unit.substr(0, c.unit_size < 2 ? c.unit_size : 2));
+    EXPECT_EQ(entry.text.view(), text.substr(0, c.text_size));
+  }
+}
+
 TEST(RecordFieldsTest, FieldsAreNumberedFromOneAndClearedTogether) {
   RecordFields fields;
   fields.Assign(1, "Soup");
