@@ -68,7 +68,8 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
     const std::string_view field = fields.Field(number);
     CategoryName& slot = store.categories[cat_count];
     slot.AssignFromPadded(field);
-    const bool set = !field.empty() & !IsNoCategory(field);
+    const bool unset = IsNoCategory(field);
+    const bool set = !field.empty() & !unset;
     // Only the first word is a category; a field that begins with a blank
     // still takes its slot, which then stays empty.
     slot.Truncate(CategoryWordSize(field) * static_cast<std::size_t>(set));
