@@ -56,8 +56,8 @@ void PutLine(std::string_view line, BufferedWriter& output) {
 // work text that lives as long as the writer, not one made and zeroed for
 // each recipe, that took a whole conversion from 14.59 to 14.49 instructions
 // per input byte (callgrind, 10 MB synthetic collection).
-void WriteReflowedDirections(const RecipeStore& store, ReflowText& running,
-                             BufferedWriter& output) {
+void ReflowDirections(const RecipeStore& store, ReflowText& running,
+                      BufferedWriter& output) {
   const auto count = static_cast<std::size_t>(store.direction_count);
   if (count == 0) return;
   running.Assign(store.directions[0]);

@@ -14,12 +14,13 @@ using ReflowText = BoundedText<150>;
 
 // Joins the direction lines with one space each, breaks them again at
 // spaces into lines of at most 74 characters (the last at most 75), and
-// appends each line to `output` after two blanks. Never makes more lines
+// appends each line to `output` after two blanks as soon as it is made; the
+// store's entries are only read. Never makes more lines
 // than there are entries. A single line is left as it is, leading spaces
 // included. `work` holds the joins on the way; what it held before does not
 // matter, and its contents afterwards mean nothing.
-void WriteReflowedDirections(const RecipeStore& store, ReflowText& work,
-                             BufferedWriter& output);
+void ReflowDirections(const RecipeStore& store, ReflowText& work,
+                      BufferedWriter& output);
 
 }  // namespace rcpcnv
 

@@ -87,7 +87,7 @@ TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
     {
       BufferedWriter output(sink);
       ReflowText work("left over from an earlier recipe");
-      WriteReflowedDirections(store, work, output);
+      ReflowDirections(store, work, output);
       ASSERT_TRUE(output.Flush());
     }
     EXPECT_EQ(sink.bytes(), Written(c.reflowed));

@@ -113,7 +113,7 @@ void RecipeWriter::WriteRecipe(RecipeStore& store) {
   output_.EndLine();
   WriteIngredients(store);
   output_.EndLine();
-  WriteReflowedDirections(store, reflow_text_, output_);
+  ReflowDirections(store, reflow_text_, output_);
   output_.AppendLine(kBlockEnd);
 }
 
