@@ -50,7 +50,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 // written whenever it is full, until `total` bytes have gone out.
 class Output {
  public:
-  Output(int fd, std::uint64_t total) : fd_(fd), total_(total) {}
+  Output(int fd, std::uint64_t total, std::size_t capacity)
+      : fd_(fd), total_(total), capacity_(capacity) {}
 
   // Takes the bytes of `block`, over again where needed, until `due` bytes
   // of the total have been taken. REQUIRES: block is not empty.
@@ -59,12 +60,12 @@ class Output {
     while (taken_ < due) {
       if (from == block.size()) from = 0;
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(
-          {due - taken_, block.size() - from, buffer_.size() - used_}));
+          {due - taken_, block.size() - from, capacity_ - used_}));
       std::memcpy(buffer_.data() + used_, block.data() + from, n);
       from += n;
       used_ += n;
       taken_ += n;
-      if (used_ == buffer_.size() && !Flush()) return false;
+      if (used_ == capacity_ && !Flush()) return false;
     }
     return true;
   }
@@ -84,7 +85,8 @@ class Output {
   int fd_;
   std::uint64_t total_;
   std::uint64_t taken_ = 0;
-  std::array<char, BufferedWriter::kBufferSize> buffer_{};
+  std::size_t capacity_;
+  std::array<char, BufferedWriter::kLargestBufferSize> buffer_{};
   std::size_t used_ = 0;
 };
 
@@ -111,8 +113,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto input_total = static_cast<std::uint64_t>(input_bytes);
-  static Output output(out, output_bytes);
-  static Output progress(STDOUT_FILENO, progress_bytes);
+  // The sizes the converter's writers have (see RunWithTables).
+  static Output output(out, output_bytes, BufferedWriter::kLargestBufferSize);
+  static Output progress(STDOUT_FILENO, progress_bytes,
+                         BufferedWriter::kBufferSize);
   static std::array<char, rcpcnv::FileSource::kChunkSize> block{};
   std::uint64_t read_so_far = 0;
   for (;;) {

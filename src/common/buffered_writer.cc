@@ -6,7 +6,7 @@ namespace rcpcnv {
 
 void BufferedWriter::AppendOverflowing(std::string_view text) {
   if (!Flush()) return;
-  if (text.size() > buffer_.size()) {
+  if (text.size() > capacity_) {
     ok_ = sink_.Write(text);
     return;
   }

@@ -7,6 +7,7 @@
 #define RCPCNV_COMMON_BUFFERED_WRITER_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,9 +36,16 @@ class BufferedWriter {
   // pieces of 128 KiB instead of 64 KiB took a conversion from 6.58 to 6.19
   // times the time of `cat` (bench/run, one core).
   static constexpr std::size_t kBufferSize = 128 * 1024;
+  // The most a writer can be given. Only what a writer uses of its buffer
+  // takes memory.
+  static constexpr std::size_t kLargestBufferSize = 2 * kBufferSize;
 
-  // The sink must outlive the writer.
-  explicit BufferedWriter(ByteSink& sink) : sink_(sink) {}
+  // Buffers `capacity` bytes at most before writing them to `sink`, which
+  // must outlive the writer. REQUIRES: 0 < capacity <= kLargestBufferSize.
+  explicit BufferedWriter(ByteSink& sink, std::size_t capacity = kBufferSize)
+      : sink_(sink), capacity_(capacity) {
+    assert(capacity > 0 && capacity <= kLargestBufferSize);
+  }
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -48,7 +56,7 @@ class BufferedWriter {
   // collection). After a failed write the buffer still fills, but nothing
   // reaches the sink again: Flush writes only while ok().
   void Append(std::string_view text) {
-    if (text.size() > buffer_.size() - used_) return AppendOverflowing(text);
+    if (text.size() > capacity_ - used_) return AppendOverflowing(text);
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
@@ -57,7 +65,7 @@ class BufferedWriter {
   // are overwritten by what comes next.
   template <std::size_t N>
   void Append(const BoundedText<N>& text) {
-    if (N > buffer_.size() - used_) return AppendOverflowing(text.view());
+    if (N > capacity_ - used_) return AppendOverflowing(text.view());
     CopyInPieces<N>(buffer_.data() + used_, text.data());
     used_ += text.size();
   }
@@ -89,7 +97,7 @@ class BufferedWriter {
   template <std::size_t kLongest, typename... Pieces>
   void AppendLineOf(const Pieces&... pieces) {
     constexpr std::size_t kRoom = kLongest + kLineEnd.size();
-    if (kRoom <= buffer_.size() - used_) {
+    if (kRoom <= capacity_ - used_) {
       char* const line = buffer_.data() + used_;
       char* at = line;
       ((at = Put(at, pieces)), ...);
@@ -134,7 +142,8 @@ class BufferedWriter {
   void AppendOverflowing(std::string_view text);
 
   ByteSink& sink_;
-  std::array<char, kBufferSize> buffer_;
+  std::size_t capacity_;
+  std::array<char, kLargestBufferSize> buffer_;
   std::size_t used_ = 0;
   bool ok_ = true;
 };

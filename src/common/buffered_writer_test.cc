@@ -47,19 +47,43 @@ TEST(BufferedWriterTest, AppendsEveryNumberAsItsDecimalDigits) {
 }
 
 TEST(BufferedWriterTest, KeepsOrderAcrossBufferBoundaries) {
-  StringSink sink;
-  BufferedWriter writer(sink);
-  std::string expected;
-  // Lines of five bytes, enough to fill the buffer three times over.
-  for (std::size_t i = 0; i < 3 * BufferedWriter::kBufferSize / 5; ++i) {
-    writer.AppendLine("abc");
-    expected += "abc\r\n";
+  for (std::size_t capacity :
+       {BufferedWriter::kBufferSize, BufferedWriter::kLargestBufferSize}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    StringSink sink;
+    BufferedWriter writer(sink, capacity);
+    std::string expected;
+    // Lines of five bytes, enough to fill the buffer three times over.
+    for (std::size_t i = 0; i < 3 * capacity / 5; ++i) {
+      writer.AppendLine("abc");
+      expected += "abc\r\n";
+    }
+    std::string big(capacity + 10, 'x');
+    writer.Append(big);
+    expected += big;
+    ASSERT_TRUE(writer.Flush());
+    EXPECT_EQ(sink.bytes(), expected);
   }
-  std::string big(BufferedWriter::kBufferSize + 10, 'x');
-  writer.Append(big);
-  expected += big;
+}
+
+// The sink gets the buffered bytes once the next text would not fit in the
+// writer's capacity, and not before.
+TEST(BufferedWriterTest, WritesWhenItsCapacityIsFull) {
+  StringSink sink;
+  BufferedWriter writer(sink, 10);
+  writer.Append("abcdefgh");
+  writer.AppendLineOf<0>();
+  EXPECT_EQ(sink.bytes(), "");
+  writer.Append('i');
+  EXPECT_EQ(sink.bytes(), "abcdefgh\r\n");
+  writer.AppendLineOf<3>("jk");
+  EXPECT_EQ(sink.bytes(), "abcdefgh\r\n");
+  writer.AppendLineOf<3>("lmn");
+  EXPECT_EQ(sink.bytes(), "abcdefgh\r\n");
+  writer.AppendLineOf<4>("o");
+  EXPECT_EQ(sink.bytes(), "abcdefgh\r\nijk\r\nlmn\r\n");
   ASSERT_TRUE(writer.Flush());
-  EXPECT_EQ(sink.bytes(), expected);
+  EXPECT_EQ(sink.bytes(), "abcdefgh\r\nijk\r\nlmn\r\no\r\n");
 }
 
 TEST(BufferedWriterTest, FailedWriteIsRememberedAndLaterTextDropped) {

@@ -10,7 +10,7 @@
 
 namespace rcpcnv {
 
-// The stack a run may use: its tables take about 1.2 MiB, and the rest is
+// The stack a run may use: its tables take about 1.6 MiB, and the rest is
 // left for the library, the sanitizers and the tables growing.
 inline constexpr std::uint64_t kRunStackBytes = 4 * 1024 * 1024;
 
