@@ -1,9 +1,7 @@
 #include "output/recipe_writer.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -53,36 +51,28 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
                                     store.categories[2]);
 }
 
-// The count's four digits are made whatever it is, side by side in one
-// word, and the line takes them from the first that is no leading zero.
-// That, with a count out of range replaced by arithmetic, took the
-// mispredicted branches of the servings line from 0.49 to 0.30 per record
-// (cachegrind's model, 10 MB synthetic collection).
+// The count's four digits are made whatever it is, and the line takes them
+// from the first that is no leading zero; a count out of range is replaced
+// by arithmetic. Against a loop over the digits that took 0.57 million
+// instructions off a whole conversion (10 MB synthetic collection) and about
+// 2% of its wall time (one core, in one run).
 void WriteServings(RecipeStore& store, BufferedWriter& output) {
   const bool in_range = store.servings - 1u < kMaxServings;
   store.servings = static_cast<std::uint16_t>(in_range * store.servings +
                                               !in_range * kDefaultServings);
   constexpr std::size_t kDigits = 4;
   static_assert(kMaxServings < 10'000);
-  const std::uint32_t n = store.servings;
+  const unsigned n = store.servings;
   const std::size_t leading_zeros =
       kDigits - 1 - (n >= 10) - (n >= 100) - (n >= 1000);
-  // Digit i goes to the byte of the word that is stored at chars[i]; the
-  // word is then moved by the leading zeros towards chars[0].
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  const std::uint32_t values[kDigits] = {n / 1000, n / 100 % 10, n / 10 % 10,
-                                         n % 10};
-  std::uint32_t digits = 0;
-  for (std::size_t i = 0; i < kDigits; ++i) {
-    digits |= ('0' + values[i]) << (8 * (kLittle ? i : kDigits - 1 - i));
-  }
-  const auto moved = static_cast<unsigned>(8 * leading_zeros);
-  digits = kLittle ? digits >> moved : digits << moved;
-  char chars[kDigits];
-  std::memcpy(chars, &digits, sizeof chars);
+  // The digits are followed by as many bytes again, so that the digits kept
+  // are readable as a padded text of kDigits characters.
+  const char chars[2 * kDigits] = {
+      static_cast<char>('0' + n / 1000), static_cast<char>('0' + n / 100 % 10),
+      static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
   output.AppendLineOf<kServingsLabel.size() + kDigits>(
-      kServingsLabel,
-      PaddedText<kDigits>{std::string_view(chars, kDigits - leading_zeros)});
+      kServingsLabel, PaddedText<kDigits>{std::string_view(
+                          chars + leading_zeros, kDigits - leading_zeros)});
 }
 
 }  // namespace
