@@ -1,7 +1,6 @@
 #include "input/field_mapping.h"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -35,26 +34,13 @@ constexpr int kDecimal = 10;
 constexpr int kHexadecimal = 16;
 constexpr char kHexadecimalMark = '$';
 
-// True when `field` is kNoCategory, from one comparison of its first eight
-// bytes, which its readable size allows, and with no branch.
+// True when `field` is kNoCategory. The comparison of a size known when
+// compiling, which the field's readable bytes allow, takes no branch.
 bool IsNoCategory(std::string_view field) {
-  using Word = std::uint64_t;
-  static_assert(kNoCategory.size() <= sizeof(Word) &&
-                sizeof(Word) <= FieldText::kCapacity);
-  // The word's bytes, and a mask of as many bytes, in memory order.
-  constexpr auto kBytesOfWord = [](bool mask) {
-    std::array<char, sizeof(Word)> bytes{};
-    for (std::size_t i = 0; i < kNoCategory.size(); ++i) {
-      bytes[i] = mask ? static_cast<char>(0xFF) : kNoCategory[i];
-    }
-    return std::bit_cast<Word>(bytes);
-  };
-  constexpr Word kWord = kBytesOfWord(false);
-  constexpr Word kMask = kBytesOfWord(true);
-  Word first_bytes;
-  std::memcpy(&first_bytes, field.data(), sizeof first_bytes);
+  static_assert(kNoCategory.size() <= FieldText::kCapacity);
   return (field.size() == kNoCategory.size()) &
-         ((first_bytes & kMask) == kWord);
+         (std::memcmp(field.data(), kNoCategory.data(), kNoCategory.size()) ==
+          0);
 }
 
 // Whether a category field is set changes from one recipe to the next, so
