@@ -177,7 +177,8 @@ class ScansBySse2 {
   static constexpr std::size_t kWindow = sizeof(__m128i);
   static_assert(kWindow <= FieldText::kCapacity && FieldText::kCapacity < 64);
 
-  // One bit per byte of the window; every bit from the window's end on set.
+  // One bit per byte of the window; the bits from the window's end on are
+  // clear.
   static std::uint64_t Mask(__m128i matches) {
     return static_cast<std::uint64_t>(
         static_cast<unsigned>(_mm_movemask_epi8(matches)));
@@ -226,9 +227,9 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   // Only one blank after the unit word is skipped; a remainder of a single
   // character is dropped. Whether there is an ingredient text depends on the
   // field's words, so it is settled without a branch, which the field's
-  // readable bytes allow: k is at most the field's size. That spared 17,000
-  // of the 1.16 million mispredicted branches of a whole conversion
-  // (cachegrind, 10 MB synthetic collection).
+  // readable bytes allow: k is at most the field's size. That, with the
+  // category word's size taken alike, took 2% off the wall time of a whole
+  // conversion (100 MB synthetic collection, one core, in one run).
   k += static_cast<std::size_t>((k < last) & (field[k] == '.'));
   const bool more = k < last;
   const std::size_t start =

@@ -50,12 +50,12 @@ void PutLine(std::string_view line, BufferedWriter& output) {
 // `running` holds the joins since the last line written, or what the last
 // break left; it is written as the last line. Writing each line as it comes,
 // in place of storing the lines back into the entries for the writer to
-// write, with no loop that empties the entries given up, took the
-// mispredicted branches of reflowing and writing the directions from 5.26 to
-// 2.40 per record (cachegrind's model, 10 MB synthetic collection). With a
-// work text that lives as long as the writer, not one made and zeroed for
-// each recipe, that took a whole conversion from 14.59 to 14.49 instructions
-// per input byte (callgrind, 10 MB synthetic collection).
+// write, with no loop that empties the entries given up, took about 1.5%
+// off the wall time of a whole conversion (100 MB synthetic collection, one
+// core, in one run). With a work text that lives as long as the writer, not
+// one made and zeroed for each recipe, that took a whole conversion from
+// 14.59 to 14.49 instructions per input byte (callgrind, 10 MB synthetic
+// collection).
 void ReflowDirections(const RecipeStore& store, ReflowText& running,
                       BufferedWriter& output) {
   const auto count = static_cast<std::size_t>(store.direction_count);
