@@ -38,9 +38,10 @@ constexpr char kHexadecimalMark = '$';
 // compiling, which the field's readable bytes allow, takes no branch.
 bool IsNoCategory(std::string_view field) {
   static_assert(kNoCategory.size() <= FieldText::kCapacity);
-  return (field.size() == kNoCategory.size()) &
-         (std::memcmp(field.data(), kNoCategory.data(), kNoCategory.size()) ==
-          0);
+  const bool same_size = field.size() == kNoCategory.size();
+  const bool same_bytes =
+      std::memcmp(field.data(), kNoCategory.data(), kNoCategory.size()) == 0;
+  return same_size & same_bytes;
 }
 
 // Whether a category field is set changes from one recipe to the next, so
