@@ -45,7 +45,7 @@ FieldSet FilledFields(FieldSizes sizes) {
 #if defined(__SSE2__)
   return FilledFieldsBySse2(sizes);
 #else
-  return FilledFieldsBySse2(sizes);
+  return FilledFieldsByBytes(sizes);
 #endif
 }
 
