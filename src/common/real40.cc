@@ -8,8 +8,6 @@
 namespace rcpcnv {
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
-
 constexpr int kSignificandBits = 40;
 constexpr std::uint64_t kSignificandLimit = std::uint64_t{1}
                                             << kSignificandBits;
@@ -48,7 +46,8 @@ std::int64_t WithSign(bool negative, std::uint64_t magnitude) {
 
 }  // namespace
 
-Real40 Real40::Round(bool negative, int exponent, Wide magnitude, bool sticky) {
+Real40 Real40::Round(bool negative, int exponent, Uint128 magnitude,
+                     bool sticky) {
   if (magnitude == 0) return Real40();
   // Bits below the top 64 only ever count as sticky, so they are folded into
   // it and the rounding itself runs on 64 bits: that took a product from
@@ -56,7 +55,7 @@ Real40 Real40::Round(bool negative, int exponent, Wide magnitude, bool sticky) {
   int length = BitLength(magnitude);
   if (length > 64) {
     int fold = length - 64;
-    sticky = sticky || (magnitude & ((Wide{1} << fold) - 1)) != 0;
+    sticky = sticky || (magnitude & ((Uint128{1} << fold) - 1)) != 0;
     magnitude >>= fold;
     exponent += fold;
     length = 64;

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "common/uint128.h"
+
 namespace rcpcnv {
 
 class Real40 {
@@ -57,15 +59,14 @@ class Real40 {
   std::int64_t ToInt() const;
 
  private:
-  __extension__ typedef unsigned __int128 Wide;
-
   friend std::int64_t Nearest(Real40 x);
 
   // The value (negative ? -1 : 1) * (magnitude + s) * 2^exponent rounded to
   // the nearest value of the type, ties to even, where s = 0 when `sticky` is
   // false and 0 < s < 1 when it is true. REQUIRES: magnitude has more than 40
   // significant bits when `sticky` is true.
-  static Real40 Round(bool negative, int exponent, Wide magnitude, bool sticky);
+  static Real40 Round(bool negative, int exponent, Uint128 magnitude,
+                      bool sticky);
 
   // A number that grows with the magnitude: 0 for zero, otherwise the
   // exponent, biased to start at 1, above the 40 significand bits.

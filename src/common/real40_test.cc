@@ -10,8 +10,6 @@
 namespace rcpcnv {
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
-
 constexpr std::uint64_t kTwo39 = std::uint64_t{1} << 39;
 constexpr std::uint64_t kTwo40 = std::uint64_t{1} << 40;
 
