@@ -1,5 +1,8 @@
 // Whole conversions: what the progress stream and the output file receive.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,6 +166,40 @@ TEST_F(ConversionE2eTest, BundledExampleConvertsToItsExpectedOutput) {
   expected_bytes << expected.rdbuf();
   ASSERT_FALSE(expected_bytes.str().empty());
   EXPECT_EQ(ReadFile("family.dkf"), expected_bytes.str());
+}
+
+// Past 2 GiB a file needs 64-bit offsets, which a 32-bit build gets only by
+// asking for them. The hole reads as zero bytes, which stand before the
+// second record's first quote and are dropped, so the input converts as its
+// two records do alone.
+TEST_F(ConversionE2eTest, InputLargerThan2GiBConvertsOn32BitTargets) {
+  if (sizeof(void*) >= 8) {
+    GTEST_SKIP() << "64-bit offsets are the only ones on a 64-bit target";
+  }
+  const std::string first =
+      "\"Soup\",\"\",\"Soups\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"Boil.\",\"\",\"4\",\"1 c water\"\r\n";
+  const std::string second =
+      "\"Stew\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"Simmer.\",\"\",\"2\",\"2 lb beef\"\r\n";
+  WriteFile("small.txt", first + second);
+  RunResult small = Run({"small.txt", "small.dkf"});
+  ASSERT_EQ(small.status, 0);
+
+  const off_t second_at = (off_t{1} << 31) + 4096;
+  int big = ::open(Path("big.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(::pwrite(big, first.data(), first.size(), 0),
+            static_cast<ssize_t>(first.size()));
+  ASSERT_EQ(::pwrite(big, second.data(), second.size(), second_at),
+            static_cast<ssize_t>(second.size()));
+  ASSERT_EQ(::close(big), 0);
+
+  RunResult result = Run({"big.txt", "big.dkf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("big.txt", "big.dkf"));
+  EXPECT_EQ(result.out, small.out);
+  EXPECT_EQ(ReadFile("big.dkf"), ReadFile("small.dkf"));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 namespace rcpcnv {
 
+// 64-bit file offsets (_FILE_OFFSET_BITS=64, every target) make the limits
+// 64 bits wide on 32-bit targets too, so no size below is cut.
+static_assert(sizeof(rlim_t) >= sizeof(std::uint64_t));
+
 // The main thread's stack grows on demand up to the soft limit in force at
 // the time, so raising the limit before the run's frames are touched is
 // enough.
