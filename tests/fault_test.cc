@@ -192,7 +192,12 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
     std::cout << "[ SKIPPED  ] the cases that need a mount namespace: this "
                  "process may not mount a tmpfs\n";
   }
+  if (UnderEmulator()) {
+    std::cout << "[ SKIPPED  ] the hard stack limit case: the emulator "
+                 "gives the program a stack of its own, whatever the limit\n";
+  }
   for (const FaultCase& c : cases) {
+    if (c.options.stack_hard_limit && UnderEmulator()) continue;
     for (bool existing : {true, false}) {
       if (c.needs_output && !existing) continue;
       if (c.needs_mounts && !mounts) continue;
@@ -287,6 +292,10 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
 // The run's tables outgrow a stack limit of 1 MiB; a soft limit that low
 // is raised for the run, which then converts as it does with the usual one.
 TEST_F(FaultTest, LowSoftStackLimitIsRaisedForTheRun) {
+  if (UnderEmulator()) {
+    GTEST_SKIP() << "the emulator gives the program a stack of its own, "
+                    "whatever the limit";
+  }
   const std::string input = ManyRecipes(300);
   WriteFile("in.txt", input);
   RunResult usual = Run({"in.txt", "usual.dkf"});

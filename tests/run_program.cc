@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <sstream>
 
 namespace rcpcnv::testing {
@@ -42,6 +44,12 @@ bool EnterPrivateMounts() {
 }
 
 namespace {
+
+// The command line that runs a program of the build: the emulator's of a
+// cross build, nothing for a native one. The last entry only ends the list.
+const char* const kEmulatorWords[] = {RCPCNV_EMULATOR nullptr};
+const std::span<const char* const> kEmulator(kEmulatorWords,
+                                             std::size(kEmulatorWords) - 1);
 
 // Root passes the permission bits through two capabilities. Taken out of the
 // bounding and inheritable sets, they are gone for the program this process
@@ -131,6 +139,8 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
 
 }  // namespace
 
+bool UnderEmulator() { return !kEmulator.empty(); }
+
 bool MountsWork() {
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -161,12 +171,13 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
     if (!PrepareChild(options, out_path, err_path, ends[1])) ::_exit(126);
     std::vector<char*> argv;
+    for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
     argv.push_back(const_cast<char*>(RCPCNV_BINARY));
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(RCPCNV_BINARY, argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   EXPECT_GT(pid, 0);

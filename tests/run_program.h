@@ -54,6 +54,10 @@ struct RunResult {
   std::string err;  // standard error (the console)
 };
 
+// Whether the program runs under an emulator, as in a cross build: the
+// emulator enforces no hard stack limit of its own.
+bool UnderEmulator();
+
 // Whether this process may make a mount namespace of its own and mount a
 // tmpfs in it (root, or unprivileged user namespaces with a mapped root).
 bool MountsWork();
