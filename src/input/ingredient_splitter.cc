@@ -230,10 +230,13 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   // readable bytes allow: k is at most the field's size. That, with the
   // category word's size taken alike, took 2% off the wall time of a whole
   // conversion (100 MB synthetic collection, one core, in one run).
-  k += static_cast<std::size_t>((k < last) & (field[k] == '.'));
+  // k may be the field's size: the byte there is read through data(), as
+  // the padding that the caller keeps readable after the field.
+  const char* const bytes = field.data();
+  k += static_cast<std::size_t>((k < last) & (bytes[k] == '.'));
   const bool more = k < last;
   const std::size_t start =
-      k + static_cast<std::size_t>(more & (field[k] == ' '));
+      k + static_cast<std::size_t>(more & (bytes[k] == ' '));
   const bool has_text = more & (start < last);
   const std::string_view text =
       Cut(field, start, std::string_view::npos, kIngredientTextCapacity);
