@@ -5,10 +5,6 @@
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 namespace {
 
@@ -25,7 +21,7 @@ std::size_t CategoryWordSizeByBytes(std::string_view field) {
   return blank == std::string_view::npos ? kept.size() : blank;
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 std::size_t CategoryWordSizeBySse2(std::string_view field) {
   static_assert(CategoryName::kCapacity < sizeof(__m128i) &&
                 sizeof(__m128i) <= FieldText::kCapacity);
@@ -39,11 +35,8 @@ std::size_t CategoryWordSizeBySse2(std::string_view field) {
 #endif
 
 std::size_t CategoryWordSize(std::string_view field) {
-#if defined(__SSE2__)
-  return CategoryWordSizeBySse2(field);
-#else
-  return CategoryWordSizeByBytes(field);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(CategoryWordSizeBySse2,
+                                   CategoryWordSizeByBytes)(field);
 }
 
 }  // namespace rcpcnv

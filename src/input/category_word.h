@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/vector_isa.h"
+
 namespace rcpcnv {
 
 // The size of the category word of `field`: the size of its first
@@ -18,7 +20,7 @@ std::size_t CategoryWordSize(std::string_view field);
 // The same size, from a search of the field's characters.
 std::size_t CategoryWordSizeByBytes(std::string_view field);
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same size, from one comparison of sixteen bytes, where the processor
 // has SSE2.
 std::size_t CategoryWordSizeBySse2(std::string_view field);

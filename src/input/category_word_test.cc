@@ -22,7 +22,7 @@ struct WordSizeWay {
 const WordSizeWay kWays[] = {
     {"CategoryWordSize", CategoryWordSize},
     {"CategoryWordSizeByBytes", CategoryWordSizeByBytes},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"CategoryWordSizeBySse2", CategoryWordSizeBySse2},
 #endif
 };

@@ -2,10 +2,6 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 
 std::size_t CountEmptyFieldsByBytes(const char* p) {
@@ -19,7 +15,7 @@ std::size_t CountEmptyFieldsByBytes(const char* p) {
   return count;
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // Fifteen bytes, five repeats, are compared at once with the bytes of five
 // empty fields; the sixteenth starts a sixth repeat and is compared too, but
 // the count takes whole repeats only. The group that holds the break may
@@ -49,11 +45,8 @@ std::size_t CountEmptyFieldsBySse2(const char* p) {
 // that took a whole conversion from 22.92 to 22.17 instructions per input byte
 // (callgrind, 10 MB synthetic collection).
 std::size_t CountEmptyFields(const char* p) {
-#if defined(__SSE2__)
-  return CountEmptyFieldsBySse2(p);
-#else
-  return CountEmptyFieldsByBytes(p);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(CountEmptyFieldsBySse2,
+                                   CountEmptyFieldsByBytes)(p);
 }
 
 }  // namespace rcpcnv

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "common/vector_isa.h"
+
 namespace rcpcnv {
 
 // The three bytes that close an empty field and open the next one, read
@@ -24,7 +26,7 @@ std::size_t CountEmptyFields(const char* p);
 // The same count, a byte at a time, on every processor.
 std::size_t CountEmptyFieldsByBytes(const char* p);
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same count, sixteen bytes at a time, where the processor has SSE2.
 std::size_t CountEmptyFieldsBySse2(const char* p);
 #endif

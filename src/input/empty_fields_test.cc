@@ -18,7 +18,7 @@ struct Implementation {
 const Implementation kImplementations[] = {
     {"CountEmptyFields", CountEmptyFields},
     {"CountEmptyFieldsByBytes", CountEmptyFieldsByBytes},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"CountEmptyFieldsBySse2", CountEmptyFieldsBySse2},
 #endif
 };

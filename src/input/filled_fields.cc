@@ -2,10 +2,6 @@
 
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 
 FieldSet FilledFieldsByBytes(FieldSizes sizes) {
@@ -16,7 +12,7 @@ FieldSet FilledFieldsByBytes(FieldSizes sizes) {
   return set;
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // Three groups of sixteen sizes from the start, and a fourth group that
 // ends with the last size and so overlaps the third.
 FieldSet FilledFieldsBySse2(FieldSizes sizes) {
@@ -42,11 +38,8 @@ FieldSet FilledFieldsBySse2(FieldSizes sizes) {
 // conversion 15.17 instructions per input byte against 14.59 (callgrind,
 // 10 MB synthetic collection).
 FieldSet FilledFields(FieldSizes sizes) {
-#if defined(__SSE2__)
-  return FilledFieldsBySse2(sizes);
-#else
-  return FilledFieldsByBytes(sizes);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(FilledFieldsBySse2,
+                                   FilledFieldsByBytes)(sizes);
 }
 
 }  // namespace rcpcnv

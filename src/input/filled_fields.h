@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 
+#include "common/vector_isa.h"
 #include "recipe/record_fields.h"
 
 namespace rcpcnv {
@@ -26,7 +27,7 @@ FieldSet FilledFields(FieldSizes sizes);
 // The same set, a field at a time, on every processor.
 FieldSet FilledFieldsByBytes(FieldSizes sizes);
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same set, sixteen fields at a time, where the processor has SSE2.
 FieldSet FilledFieldsBySse2(FieldSizes sizes);
 #endif

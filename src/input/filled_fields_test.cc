@@ -18,7 +18,7 @@ struct Implementation {
 const Implementation kImplementations[] = {
     {"FilledFields", FilledFields},
     {"FilledFieldsByBytes", FilledFieldsByBytes},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"FilledFieldsBySse2", FilledFieldsBySse2},
 #endif
 };

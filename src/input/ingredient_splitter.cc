@@ -6,10 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 namespace {
 
@@ -132,7 +128,7 @@ class ScansByBytes {
   std::string_view field_;
 };
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same scans over the field's first sixteen bytes at once: a mask of
 // the positions where each scan stops, the field's end included, and the
 // first stop at or after a position found by counting zeros. A scan that
@@ -265,18 +261,15 @@ IngredientParts SplitIngredientFieldByBytes(std::string_view field) {
   return SplitField<ScansByBytes>(field);
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 IngredientParts SplitIngredientFieldBySse2(std::string_view field) {
   return SplitField<ScansBySse2>(field);
 }
 #endif
 
 IngredientParts SplitIngredientField(std::string_view field) {
-#if defined(__SSE2__)
-  return SplitIngredientFieldBySse2(field);
-#else
-  return SplitIngredientFieldByBytes(field);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(SplitIngredientFieldBySse2,
+                                   SplitIngredientFieldByBytes)(field);
 }
 
 void MapIngredientField(std::string_view field, QuantityParseCache& quantities,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/vector_isa.h"
 #include "input/filled_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
@@ -55,7 +56,7 @@ IngredientParts SplitIngredientField(std::string_view field);
 // The two ways SplitIngredientField can be built, for the tests to run
 // both: byte by byte, and over sixteen bytes at once where SSE2 is there.
 IngredientParts SplitIngredientFieldByBytes(std::string_view field);
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 IngredientParts SplitIngredientFieldBySse2(std::string_view field);
 #endif
 

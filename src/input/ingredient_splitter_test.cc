@@ -93,7 +93,7 @@ struct SplitWay {
 const SplitWay kSplitWays[] = {
     {"SplitIngredientField", SplitIngredientField},
     {"SplitIngredientFieldByBytes", SplitIngredientFieldByBytes},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"SplitIngredientFieldBySse2", SplitIngredientFieldBySse2},
 #endif
 };

@@ -2,10 +2,6 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 
 template <bool kInQuotes>
@@ -14,7 +10,7 @@ const char* FindSteeringByteByBytes(const char* p) {
   return p;
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The steering byte is found in its group of sixteen from the mask of the
 // comparisons. The group may reach past it, into bytes that count for
 // nothing: that spares a byte-by-byte tail and took a whole conversion from
@@ -46,18 +42,15 @@ const char* FindSteeringByteBySse2(const char* p) {
 // to 6.4 instructions per input byte (callgrind, 1 MB synthetic collection).
 template <bool kInQuotes>
 const char* FindSteeringByte(const char* p) {
-#if defined(__SSE2__)
-  return FindSteeringByteBySse2<kInQuotes>(p);
-#else
-  return FindSteeringByteByBytes<kInQuotes>(p);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(FindSteeringByteBySse2<kInQuotes>,
+                                   FindSteeringByteByBytes<kInQuotes>)(p);
 }
 
 template const char* FindSteeringByte<false>(const char*);
 template const char* FindSteeringByte<true>(const char*);
 template const char* FindSteeringByteByBytes<false>(const char*);
 template const char* FindSteeringByteByBytes<true>(const char*);
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 template const char* FindSteeringByteBySse2<false>(const char*);
 template const char* FindSteeringByteBySse2<true>(const char*);
 #endif

@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "common/vector_isa.h"
+
 namespace rcpcnv {
 
 // The steering bytes by byte value, out of quotes and in quotes. In quotes a
@@ -40,7 +42,7 @@ const char* FindSteeringByte(const char* p);
 template <bool kInQuotes>
 const char* FindSteeringByteByBytes(const char* p);
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same search, sixteen bytes at a time, where the processor has SSE2.
 template <bool kInQuotes>
 const char* FindSteeringByteBySse2(const char* p);

@@ -20,7 +20,7 @@ const Implementation kImplementations[] = {
     {"FindSteeringByte", FindSteeringByte<false>, FindSteeringByte<true>},
     {"FindSteeringByteByBytes", FindSteeringByteByBytes<false>,
      FindSteeringByteByBytes<true>},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"FindSteeringByteBySse2", FindSteeringByteBySse2<false>,
      FindSteeringByteBySse2<true>},
 #endif

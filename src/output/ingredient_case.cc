@@ -7,10 +7,6 @@
 
 #include "common/text_case.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rcpcnv {
 
 // Most texts have no dash, so the eight characters of a group are looked
@@ -45,7 +41,7 @@ std::size_t CapitaliseFindingDashByEights(IngredientText& text) {
   return dash;
 }
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 namespace {
 
 // LowerChar on sixteen characters at once. Moved by 128 - "A", the bytes
@@ -110,11 +106,8 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
 // over took a whole conversion from 14.88 to 14.55 instructions per input
 // byte (callgrind, 10 MB synthetic collection).
 std::size_t CapitaliseFindingDash(IngredientText& text) {
-#if defined(__SSE2__)
-  return CapitaliseFindingDashBySse2(text);
-#else
-  return CapitaliseFindingDashByEights(text);
-#endif
+  return RCPCNV_VECTOR_OR_PORTABLE(CapitaliseFindingDashBySse2,
+                                   CapitaliseFindingDashByEights)(text);
 }
 
 }  // namespace rcpcnv

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "common/vector_isa.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -20,7 +21,7 @@ std::size_t CapitaliseFindingDash(IngredientText& text);
 // The same, eight characters at a time, on every processor.
 std::size_t CapitaliseFindingDashByEights(IngredientText& text);
 
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
 // The same, the whole text in two groups of sixteen characters that
 // overlap, where the processor has SSE2.
 std::size_t CapitaliseFindingDashBySse2(IngredientText& text);

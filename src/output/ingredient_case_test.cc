@@ -22,7 +22,7 @@ struct Implementation {
 const Implementation kImplementations[] = {
     {"CapitaliseFindingDash", CapitaliseFindingDash},
     {"CapitaliseFindingDashByEights", CapitaliseFindingDashByEights},
-#if defined(__SSE2__)
+#if RCPCNV_SSE2
     {"CapitaliseFindingDashBySse2", CapitaliseFindingDashBySse2},
 #endif
 };
