@@ -15,12 +15,9 @@ namespace rcpcnv {
 
 // Copies N bytes, a number known when compiling, in pieces of 16 bytes (the
 // last one overlapping the one before where N is no multiple of 16), which
-// the compiler makes single moves. A single copy of N bytes it could make a
-// repeated string instruction instead, which costs a start-up for every copy
-// and counts once per repeat: in the hardened build (position-independent)
-// the pieces took a whole conversion from 19.33 to 17.98 instructions per input
-// byte (callgrind, 10 MB synthetic collection). REQUIRES: the two ranges do
-// not overlap.
+// the compiler makes single moves; a single copy of N bytes it may make a
+// `rep movsb`, with its start-up cost on every copy. REQUIRES: the two
+// ranges do not overlap, and N bytes are readable from `from` on.
 template <std::size_t N>
 void CopyInPieces(char* to, const char* from) {
   constexpr std::size_t kPiece = 16;
@@ -77,9 +74,7 @@ class BoundedText {
   static constexpr std::size_t kCapacity = N;
   // Texts of this capacity or less, unit codes, unit words and ingredient
   // texts among them, are assigned with CopyShort: a call to memmove for a
-  // few characters cost more than the copy, and so did a loop over them.
-  // That took a whole conversion from 18.34 to 17.43 instructions per input
-  // byte (callgrind, 10 MB synthetic collection).
+  // few characters costs more than the copy, and so does a loop over them.
   static constexpr std::size_t kShortCapacity = 32;
 
   constexpr BoundedText() = default;
@@ -112,11 +107,8 @@ class BoundedText {
   }
 
   // Puts `text` in front; what no longer fits is lost at the end. Short
-  // texts move with CopyShort, as in Assign: putting unit words and their
-  // replacements in front of ingredient texts so, instead of joining them in
-  // a new text, took a whole conversion from 16.99 to 16.78 instructions per
-  // input byte (callgrind, 10 MB synthetic collection). REQUIRES: `text` is
-  // no view of this text.
+  // texts move with CopyShort, as in Assign. REQUIRES: `text` is no view of
+  // this text.
   void Prepend(std::string_view text) {
     const std::size_t n = text.size() < N ? text.size() : N;
     const std::size_t kept = size_ < N - n ? size_ : N - n;
@@ -143,9 +135,7 @@ class BoundedText {
 
   // Where the whole of `text`'s capacity fits, all M characters are copied,
   // the unused ones too: a copy of a size known when compiling is a few
-  // moves in place of a call to memcpy. With the writer's copies made the
-  // same way, that took a whole conversion from 23.81 to 23.23 instructions
-  // per input byte (callgrind, 10 MB synthetic collection).
+  // moves in place of a call to memcpy.
   template <std::size_t M>
   void Append(const BoundedText<M>& text) {
     if (M > N - size_) return Append(text.view());
@@ -154,10 +144,9 @@ class BoundedText {
   }
 
   // Does what Assign(text) does, but copies M characters whatever the size
-  // of `text`, for the same reason. The record reader's fields copied so
-  // took a whole conversion from 19.20 to 18.71 instructions per input byte
-  // (callgrind, 10 MB synthetic collection). REQUIRES: M <= N, and the M
-  // bytes from text.data() on are readable and are not this text's own.
+  // of `text`, for the same reason: the padded copy. REQUIRES: M <= N, and
+  // the M bytes from text.data() on are readable and are not this text's
+  // own.
   template <std::size_t M = N>
   void AssignFromPadded(std::string_view text) {
     static_assert(M <= N);
@@ -165,11 +154,9 @@ class BoundedText {
     size_ = text.size() < M ? text.size() : M;
   }
 
-  // Does what AssignFromPadded does, for a text known to fit: with no cut
-  // to compute, the store's ingredient texts and unit words so assigned took
-  // a whole conversion from 10.30 to 10.22 instructions per input byte
-  // (cachegrind, 10 MB synthetic collection). REQUIRES: what
-  // AssignFromPadded requires, and text.size() <= M.
+  // Does what AssignFromPadded does, for a text known to fit, with no cut
+  // to compute. REQUIRES: what AssignFromPadded requires, and
+  // text.size() <= M.
   template <std::size_t M = N>
   void AssignFittingFromPadded(std::string_view text) {
     static_assert(M <= N);
@@ -212,9 +199,8 @@ class BoundedText {
     return chars_[i];
   }
 
-  // The texts compared are unit codes and words of a few characters; a call
-  // to memcmp for each cost more than the comparison (unit code lookups
-  // took 10 instructions per input byte, now 3).
+  // The texts compared are unit codes and words of a few characters, where
+  // a call to memcmp costs more than the comparison.
   friend bool operator==(const BoundedText& a, std::string_view b) {
     if (a.size_ != b.size()) return false;
     for (std::size_t i = 0; i < b.size(); ++i) {

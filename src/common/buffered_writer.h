@@ -31,10 +31,8 @@ struct PaddedText {
 
 class BufferedWriter {
  public:
-  // Each write to the system costs a call into the kernel besides the copy:
-  // writing the 120 MB of a 100 MB collection's output and progress in
-  // pieces of 128 KiB instead of 64 KiB took a conversion from 6.58 to 6.19
-  // times the time of `cat` (bench/run, one core).
+  // Each write to the system costs a call into the kernel besides the copy,
+  // so the pieces are large.
   static constexpr std::size_t kBufferSize = 128 * 1024;
   // The most a writer can be given. Only what a writer uses of its buffer
   // takes memory.
@@ -50,11 +48,9 @@ class BufferedWriter {
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
   // The common case, text that fits in the buffer, is inline: a recipe block
-  // is some 75 appends of a few bytes, and the call and the failure check
-  // cost more than the copy (a whole conversion took 50.3 instructions per
-  // input byte with the call, 44.3 without; callgrind, 1 MB synthetic
-  // collection). After a failed write the buffer still fills, but nothing
-  // reaches the sink again: Flush writes only while ok().
+  // is some 75 appends of a few bytes, and a call and the failure check
+  // would cost more than the copy. After a failed write the buffer still
+  // fills, but nothing reaches the sink again: Flush writes only while ok().
   void Append(std::string_view text) {
     if (text.size() > capacity_ - used_) return AppendOverflowing(text);
     std::memcpy(buffer_.data() + used_, text.data(), text.size());

@@ -42,9 +42,8 @@ bool FileHandle::Close() {
   return true;
 }
 
-// Reading 100 MB in the reader's 2048-byte blocks took 50,000 read calls;
-// in chunks of 128 KiB it takes 800, and the run's system time fell from
-// 0.18 s to 0.09 s (medians of 7 runs).
+// The reader takes small blocks; the file is read in large chunks, so that
+// a block costs no call into the kernel of its own.
 bool FileSource::FillChunk() {
   if (chunk_pos_ < chunk_fill_) return true;
   chunk_pos_ = 0;

@@ -28,9 +28,7 @@ constexpr std::array<char, 256> CaseTable(char from, char to) {
 inline constexpr std::array<char, 256> kUpperChars = CaseTable('a', 'A');
 inline constexpr std::array<char, 256> kLowerChars = CaseTable('A', 'a');
 
-// "a" to "z" become "A" to "Z". A look-up in place of a choice took a whole
-// conversion from 10.39 to 10.30 instructions per input byte (cachegrind,
-// 10 MB synthetic collection).
+// "a" to "z" become "A" to "Z", by a look-up in place of a choice.
 constexpr char UpperChar(char c) {
   return kUpperChars[static_cast<unsigned char>(c)];
 }
@@ -89,9 +87,8 @@ BoundedText<N> UpperText(const BoundedText<N>& text) {
   return upper;
 }
 
-// True when UpperText(text) equals `upper`. Comparing character by character
-// in place of a copy of the text took a whole conversion from 9.82 to 9.76
-// instructions per input byte (callgrind, 100 MB synthetic collection).
+// True when UpperText(text) equals `upper`, compared character by character
+// without a copy of the text.
 template <std::size_t N>
 bool UpperTextEquals(const BoundedText<N>& text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
@@ -102,14 +99,12 @@ bool UpperTextEquals(const BoundedText<N>& text, std::string_view upper) {
 }
 
 // Upper-cases the first character of `text` and lower-cases all others.
-// Ingredient, category and title texts go through here. Lower-casing eight
-// characters at a time took a whole conversion from 21.87 to 21.48 instructions
-// per input byte (callgrind, 10 MB synthetic collection). A short text, such
-// as a category, is lowered whole from position 1 on, all N characters in
-// groups of eight (the last overlapping the one before), with no loop over
-// the size and no tail a character at a time: the characters past the size
-// are no part of the text. That took a whole conversion from 14.22 to 14.11
-// instructions per input byte (callgrind, 10 MB synthetic collection).
+// Ingredient, category and title texts go through here, lower-cased eight
+// characters at a time. A short text, such as a category, is lowered whole
+// from position 1 on, all N characters in groups of eight (the last
+// overlapping the one before), with no loop over the size and no tail a
+// character at a time: the characters past the size are no part of the
+// text.
 template <std::size_t N>
 void CapitaliseText(BoundedText<N>& text) {
   const std::size_t size = text.size();

@@ -48,9 +48,7 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
   InitUnitCodes(state.unit_codes);
   EmptyStore(state);
   ConversionResult result{ConversionStatus::kConverted, 0};
-  // The progress line's count, kept as digits beside the number: that took
-  // a whole conversion from 14.48 to 14.34 instructions per input byte
-  // (callgrind, 10 MB synthetic collection).
+  // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;
 
   state.reader.ArmFirstByteCheck();

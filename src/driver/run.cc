@@ -201,10 +201,8 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   // From here on everything for the user goes to the progress stream.
   FileSink progress_sink(STDOUT_FILENO, kStandardOutput, false);
   BufferedWriter progress(progress_sink);
-  // The output, eight times the progress in bytes, is written in pieces of
-  // 256 KiB: against 128 KiB that took the wall time of a conversion down by
-  // 3% (100 MB synthetic collection, one core, in one run) for 128 KiB more
-  // memory.
+  // The output, eight times the progress in bytes, is written in larger
+  // pieces, for fewer calls into the kernel.
   BufferedWriter output(output_sink, BufferedWriter::kLargestBufferSize);
   ConversionResult result =
       ConvertCollection(input, output, progress, lower_case_titles);

@@ -20,8 +20,7 @@ std::size_t CountEmptyFieldsByBytes(const char* p) {
 // empty fields; the sixteenth starts a sixth repeat and is compared too, but
 // the count takes whole repeats only. The group that holds the break may
 // reach past it, which spares a byte-by-byte tail and the checks for its
-// start: that took a whole conversion from 13.84 to 13.72 instructions per
-// input byte (callgrind, 10 MB synthetic collection).
+// start.
 std::size_t CountEmptyFieldsBySse2(const char* p) {
   constexpr std::ptrdiff_t kGroup = sizeof(__m128i);
   constexpr std::size_t kRepeat = sizeof kEmptyFieldBytes;
@@ -41,9 +40,7 @@ std::size_t CountEmptyFieldsBySse2(const char* p) {
 }
 #endif
 
-// Where SSE2 is there, the count takes five empty fields per comparison:
-// that took a whole conversion from 22.92 to 22.17 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// Where SSE2 is there, the count takes five empty fields per comparison.
 std::size_t CountEmptyFields(const char* p) {
   return RCPCNV_VECTOR_OR_PORTABLE(CountEmptyFieldsBySse2,
                                    CountEmptyFieldsByBytes)(p);

@@ -46,9 +46,7 @@ bool IsNoCategory(std::string_view field) {
 
 // Whether a category field is set changes from one recipe to the next, so
 // every field is copied to the next free slot, which it takes only when it
-// is set, without a branch on it: that cut a whole conversion's
-// mispredicted branches from 1.20 to 1.16 million (cachegrind, 10 MB
-// synthetic collection) and its wall time by 2% (one core, in one run).
+// is set, without a branch on it that the processor would mispredict.
 void MapCategories(const RecordFields& fields, RecipeStore& store) {
   std::size_t cat_count = 0;
   for (int number : kCategoryFields) {
@@ -73,9 +71,6 @@ void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
 
 // The value of every byte as a digit, the letters A to F in either case
 // included, and kHexadecimal for every byte that is no digit of either base.
-// The table in place of a search of the digits for each character took a
-// whole conversion from 14.11 to 14.06 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
 constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
   std::array<std::uint8_t, 256> values{};
   values.fill(kHexadecimal);
@@ -153,8 +148,7 @@ void MapTitle(const RecordFields& fields, bool lower_case_titles,
 void FieldMapper::MapRecordFields(const RecordFields& fields,
                                   RecipeStore& store) {
   // Only the fields with text are visited, in place of a test of every
-  // field of each range: that took a whole conversion from 14.88 to 14.59
-  // instructions per input byte (callgrind, 10 MB synthetic collection).
+  // field of each range.
   const FieldSet filled = FilledFields(fields.Sizes());
   MapCategories(fields, store);
   AddDirectionFields(fields, filled, kFirstOpeningDirectionField,

@@ -33,10 +33,7 @@ FieldSet FilledFieldsBySse2(FieldSizes sizes) {
 }
 #endif
 
-// Four comparisons of sixteen sizes in place of fifty tests of one: with the
-// tests, visiting only the filled fields cost more than it saved, a whole
-// conversion 15.17 instructions per input byte against 14.59 (callgrind,
-// 10 MB synthetic collection).
+// Four comparisons of sixteen sizes in place of fifty tests of one.
 FieldSet FilledFields(FieldSizes sizes) {
   return RCPCNV_VECTOR_OR_PORTABLE(FilledFieldsBySse2,
                                    FilledFieldsByBytes)(sizes);

@@ -32,9 +32,8 @@ constexpr std::string_view kUnknownIngredient(kUnknownIngredientBytes.data(),
 constexpr PaddedText kNoTextBytes = {};
 constexpr std::string_view kNoText(kNoTextBytes.data(), 0);
 
-// The same set as a table: searching kQuantityChars called memchr for every
-// character of a field, and the table took a whole conversion from 38.0 to
-// 36.9 instructions per input byte (callgrind, 1 MB synthetic collection).
+// The same set as a table: searching kQuantityChars would call memchr for
+// every character of a field.
 constexpr std::array<bool, 256> kIsQuantityChar = [] {
   std::array<bool, 256> table{};
   for (char c : kQuantityChars) table[static_cast<unsigned char>(c)] = true;
@@ -46,9 +45,7 @@ bool IsQuantityChar(char c) {
 }
 
 // The blank and ".", which end a unit word, as a table too: one look-up for
-// each character of the word in place of two comparisons took a whole
-// conversion from 15.35 to 15.24 instructions per input byte (callgrind,
-// 10 MB synthetic collection).
+// each character of the word in place of two comparisons.
 constexpr std::array<bool, 256> kEndsUnitWord = [] {
   std::array<bool, 256> table{};
   for (char c : {' ', '.'}) table[static_cast<unsigned char>(c)] = true;
@@ -61,12 +58,10 @@ bool EndsUnitWord(char c) {
 
 // The characters of `field` from `position` on, at most `count` of them
 // and at most `capacity`, as assigning them to a text of that capacity
-// would keep them. The parts are views, cut like this, rather than copies:
-// an ingredient's texts are then copied once, into the store, which took a
-// whole conversion from 32.8 to 32.2 instructions per input byte
-// (callgrind, 1 MB synthetic collection). Cutting them without the check of
-// the position that substr makes took one from 11.36 to 11.16 (callgrind,
-// 10 MB synthetic collection). REQUIRES: position <= field.size().
+// would keep them. The parts are views, cut like this, rather than copies,
+// so that an ingredient's texts are copied once, into the store; the cut
+// leaves out the check of the position that substr makes, which the
+// REQUIRES covers. REQUIRES: position <= field.size().
 std::string_view Cut(std::string_view field, std::size_t position,
                      std::size_t count, std::size_t capacity) {
   assert(position <= field.size());
@@ -133,10 +128,8 @@ class ScansByBytes {
 // the positions where each scan stops, the field's end included, and the
 // first stop at or after a position found by counting zeros. A scan that
 // reaches the sixteenth byte goes on byte by byte. Where the byte loops end
-// depends on each field's words, which the processor mostly mispredicts: the
-// masks cut a whole conversion's mispredicted branches from 1.44 to 1.21
-// million (cachegrind, 10 MB synthetic collection) and its wall time by 6%
-// (one core, in one run).
+// depends on each field's words, which the processor mostly mispredicts; the
+// masks take no branch per byte.
 class ScansBySse2 {
  public:
   explicit ScansBySse2(std::string_view field) : bytes_(field) {
@@ -215,19 +208,15 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
     parts.unit_text = Cut(field, p, k - p + 1, kUnitTextCapacity);
   }
   // The ingredient text, where there is one, starts after the unit text and
-  // has the larger capacity, so it alone decides whether both are padded:
-  // one test in place of two took a whole conversion from 13.58 to 13.55
-  // instructions per input byte (callgrind, 10 MB synthetic collection).
+  // has the larger capacity, so it alone decides whether both are padded.
   parts.padded = FitsInField(p, kUnitTextCapacity);
 
   // Only one blank after the unit word is skipped; a remainder of a single
   // character is dropped. Whether there is an ingredient text depends on the
-  // field's words, so it is settled without a branch, which the field's
-  // readable bytes allow: k is at most the field's size. That, with the
-  // category word's size taken alike, took 2% off the wall time of a whole
-  // conversion (100 MB synthetic collection, one core, in one run).
-  // k may be the field's size: the byte there is read through data(), as
-  // the padding that the caller keeps readable after the field.
+  // field's words, so it is settled without a branch the processor would
+  // mispredict, which the field's readable bytes allow: k may be the
+  // field's size, and the byte there is read through data(), as the
+  // padding that the caller keeps readable after the field.
   const char* const bytes = field.data();
   k += static_cast<std::size_t>((k < last) & (bytes[k] == '.'));
   const bool more = k < last;

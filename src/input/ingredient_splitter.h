@@ -68,9 +68,8 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
 
 // Maps every field of `fields` in `ingredient_fields` so, in the order of
 // their numbers. The loop lies beside the mapping of one field, so that the
-// mapping is compiled into it whatever the caller's size: called from a
-// larger field mapping, each call to it cost a whole conversion 0.2
-// instructions per input byte (callgrind, 10 MB synthetic collection).
+// mapping is compiled into it whatever the caller's size, without a call
+// per field.
 void MapIngredientFields(const RecordFields& fields, FieldSet ingredient_fields,
                          QuantityParseCache& quantities, RecipeStore& store);
 

@@ -21,9 +21,7 @@ static_assert(FieldText::kCapacity >= 15);
 
 // The end of the run of ordinary bytes from `p` on. Most runs the machine
 // meets are empty, a comma or a CR that follows a closing quote, so the
-// first byte is looked at alone before the search: searching at once cost a
-// whole conversion 13.71 instructions per input byte against 13.59
-// (callgrind, 10 MB synthetic collection).
+// first byte is looked at alone before the search.
 template <bool kInQuotes>
 const char* FindRunEnd(const char* p) {
   return IsSteeringByte<kInQuotes>(*p) ? p : FindSteeringByte<kInQuotes>(p);
@@ -31,17 +29,13 @@ const char* FindRunEnd(const char* p) {
 
 // True when the two bytes from `p` on are a comma and a quote: after a
 // closing quote they open the next field. The two bytes are compared as one,
-// which the LF after the bytes read allows even where fewer are left: that
-// took a whole conversion from 15.24 to 15.20 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// which the LF after the bytes read allows even where fewer are left.
 bool OpensNextField(const char* p) { return std::memcmp(p, ",\"", 2) == 0; }
 
 // `text` lies in the block, which is padded so that a whole field's size
 // is readable from any byte of it on. A field's first run, by far the most
 // common, is left where it is and viewed; only a field put together from
-// several runs is copied. Viewing the first run instead of copying it into
-// the record buffer took a whole conversion from 16.12 to 15.83 instructions
-// per input byte (callgrind, 10 MB synthetic collection).
+// several runs is copied.
 void AppendToField(RecordFields& fields, int field_no, std::string_view text) {
   if (field_no < 1 || field_no > kFieldCount) return;
   if (fields.Field(field_no).empty()) {
@@ -63,9 +57,7 @@ bool RecordReader::ReadBlock() {
   at_end_ = block_fill_ == 0;
   // Every search for a steering byte stops here at the latest, so that no
   // search, nor a look at the two bytes after a closing quote, needs to
-  // check for the block's end: that took a whole conversion from 14.69 to
-  // 14.27 instructions per input byte (callgrind, 10 MB synthetic
-  // collection).
+  // check for the block's end.
   CurrentBlock()[block_fill_] = '\n';
   return true;
 }
@@ -73,17 +65,13 @@ bool RecordReader::ReadBlock() {
 // The export writes every line as "text","text",...,"text": each field one
 // run, its closing quote followed by the comma and the quote that open the
 // next. Such fields are taken here one after the other, each viewed where it
-// lies, without the byte machine's steps between them. That took a whole
-// conversion from 14.88 to 14.69 instructions per input byte (callgrind, 10 MB
-// synthetic collection).
+// lies, without the byte machine's steps between them.
 const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
                                             LineState& line) {
   int field_no = line.field_no;
   for (;;) {
     // The text is searched from its first byte on, without a look at that
     // byte alone first: the empty fields have mostly been passed before.
-    // That took a whole conversion from 14.27 to 13.84 instructions per input
-    // byte (callgrind, 10 MB synthetic collection).
     const char* const close = FindSteeringByte<true>(p);
     // A CR or LF in the text, or the LF after the block's bytes: the machine
     // takes it.
@@ -97,16 +85,13 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
     p += 2;
     // The fields that follow empty are passed in one step: they stay as
     // emptied. Where the next field has text, its first byte says so before
-    // any count: that took a whole conversion from 18.71 to 18.28
-    // instructions per input byte (callgrind, 10 MB synthetic collection).
+    // any count.
     const std::size_t empty =
         *p == kEmptyFieldBytes[0] ? CountEmptyFields(p) : 0;
     p += empty * sizeof kEmptyFieldBytes;
     // Each field takes three bytes at least, so within one block the number
     // grows by a few hundred at most; it is stopped at kFieldBeyondLast once,
-    // on the way out, instead of at every field: that took a whole
-    // conversion from 13.72 to 13.59 instructions per input byte (callgrind,
-    // 10 MB synthetic collection).
+    // on the way out, instead of at every field.
     field_no += 1 + static_cast<int>(empty);
   }
   line.field_no = std::min(field_no, kFieldBeyondLast);
@@ -114,10 +99,8 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
 }
 
 // Ordinary bytes go to their field a run at a time, with one bounded copy,
-// rather than one byte and one capacity check at a time: that took the
-// reader from 24.5 to 12.9 instructions per input byte (callgrind, 1 MB
-// synthetic collection). Each opening quote hands the fields from there on
-// to TakeRegularFields.
+// rather than one byte and one capacity check at a time. Each opening quote
+// hands the fields from there on to TakeRegularFields.
 bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
   const char* const block = CurrentBlock().data();
   const char* p = block + block_pos_;
@@ -161,9 +144,7 @@ ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
       // The next block is read over the one before the current one; the
       // fields read from it must outlive it. Only a line that reaches into a
       // third block has any, so the copies wait until the line's second
-      // block has been read: copying the fields of every line cut by a
-      // block's end instead cost a whole conversion 12.98 instructions per
-      // input byte against 12.80 (callgrind, 10 MB synthetic collection).
+      // block has been read.
       if (older_block_in_use) {
         const Block& older = blocks_[current_ ^ 1];
         fields.KeepOwnCopies(line.field_no, older.data(),

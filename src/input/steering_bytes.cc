@@ -13,9 +13,7 @@ const char* FindSteeringByteByBytes(const char* p) {
 #if RCPCNV_SSE2
 // The steering byte is found in its group of sixteen from the mask of the
 // comparisons. The group may reach past it, into bytes that count for
-// nothing: that spares a byte-by-byte tail and took a whole conversion from
-// 15.83 to 15.35 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
+// nothing: that spares a byte-by-byte tail.
 template <bool kInQuotes>
 const char* FindSteeringByteBySse2(const char* p) {
   const __m128i quote = _mm_set1_epi8('"');
@@ -38,8 +36,7 @@ const char* FindSteeringByteBySse2(const char* p) {
 #endif
 
 // Where the processor compares sixteen bytes at once, a run of ordinary
-// bytes is passed sixteen at a time: that took the tokenising loop from 9.2
-// to 6.4 instructions per input byte (callgrind, 1 MB synthetic collection).
+// bytes is passed sixteen at a time, without a test per byte.
 template <bool kInQuotes>
 const char* FindSteeringByte(const char* p) {
   return RCPCNV_VECTOR_OR_PORTABLE(FindSteeringByteBySse2<kInQuotes>,

@@ -14,8 +14,7 @@ namespace rcpcnv {
 
 // The steering bytes by byte value, out of quotes and in quotes. In quotes a
 // comma is text like any other, so a field's text that holds commas is taken
-// in one run: that took a whole conversion from 19.98 to 19.20 instructions
-// per input byte (callgrind, 10 MB synthetic collection).
+// in one run.
 template <bool kInQuotes>
 inline constexpr std::array<bool, 256> kSteeringBytes = [] {
   std::array<bool, 256> table{};

@@ -19,9 +19,7 @@ constexpr std::string_view kDirectionIndent = "  ";
 // Every line taken from a join starts within its first kBreakSearch
 // characters, so that a whole line's capacity can be read from there on:
 // lines and what a break leaves are copied with copies of that size known
-// when compiling instead of calls to memmove, which took a whole conversion
-// from 16.60 to 16.27 instructions per input byte (callgrind, 10 MB
-// synthetic collection).
+// when compiling instead of calls to memmove.
 static_assert(kForcedBreak <= kBreakSearch &&
               kBreakSearch + DirectionLine::kCapacity <= ReflowText::kCapacity);
 
@@ -48,14 +46,9 @@ void PutLine(std::string_view line, BufferedWriter& output) {
 }  // namespace
 
 // `running` holds the joins since the last line written, or what the last
-// break left; it is written as the last line. Writing each line as it comes,
-// in place of storing the lines back into the entries for the writer to
-// write, with no loop that empties the entries given up, took about 1.5%
-// off the wall time of a whole conversion (100 MB synthetic collection, one
-// core, in one run). With a work text that lives as long as the writer, not
-// one made and zeroed for each recipe, that took a whole conversion from
-// 14.59 to 14.49 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
+// break left; it is written as the last line. Each line is written as it is
+// made. The work text lives as long as the writer, so that none is made and
+// zeroed for each recipe.
 void ReflowDirections(const RecipeStore& store, ReflowText& running,
                       BufferedWriter& output) {
   const auto count = static_cast<std::size_t>(store.direction_count);
@@ -67,9 +60,7 @@ void ReflowDirections(const RecipeStore& store, ReflowText& running,
     std::size_t blanks = 0;
     while (blanks < running.size() && running[blanks] == ' ') ++blanks;
     // Most joins begin with a letter, and moving the text by no characters
-    // cost a copy of it all the same: skipping that took a whole conversion
-    // from 30.4 to 30.1 instructions per input byte (callgrind, 1 MB
-    // synthetic collection).
+    // would cost a copy of it all the same.
     if (blanks > 0) running.RemovePrefix(blanks);
     if (running.size() < kJoinedLineLimit) continue;
 

@@ -47,9 +47,7 @@ namespace {
 // LowerChar on sixteen characters at once. Moved by 128 - "A", the bytes
 // "A" to "Z" are the only ones at the bottom of the signed range, below
 // -128 + 26; every other byte, those above 127 included, stays as it is.
-// One comparison so, in place of one with "A" and one with "Z", took a
-// whole conversion from 13.72 to 13.65 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// One comparison so, in place of one with "A" and one with "Z".
 __m128i LowerSixteen(__m128i chars) {
   constexpr int kLetters = 'Z' - 'A' + 1;
   const __m128i moved =
@@ -87,8 +85,7 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
   chars[0] = UpperChar(chars[0]);
 
   // Most texts hold no dash after their first character, and their blanks
-  // are not looked for: that took a whole conversion from 13.83 to 13.72
-  // instructions per input byte (callgrind, 10 MB synthetic collection).
+  // are not looked for.
   const std::uint32_t after_first = (std::uint32_t{1} << size) - 2;
   const std::uint32_t dashes =
       (Where(first, '-') | Where(second, '-') << kSecond) & after_first;
@@ -102,9 +99,8 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
 }
 #endif
 
-// Two groups of sixteen in place of the eights and the characters left
-// over took a whole conversion from 14.88 to 14.55 instructions per input
-// byte (callgrind, 10 MB synthetic collection).
+// Two groups of sixteen where SSE2 is there, in place of the eights and a
+// tail of characters left over.
 std::size_t CapitaliseFindingDash(IngredientText& text) {
   return RCPCNV_VECTOR_OR_PORTABLE(CapitaliseFindingDashBySse2,
                                    CapitaliseFindingDashByEights)(text);

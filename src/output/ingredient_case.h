@@ -12,10 +12,8 @@
 namespace rcpcnv {
 
 // Capitalises `text` as CapitaliseText does, and returns the position of
-// its first " -" (npos for none), which the case of letters cannot move.
-// One pass over the text instead of a second one that searched it took a
-// whole conversion from 23.23 to 23.01 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// its first " -" (npos for none), which the case of letters cannot move:
+// one pass over the text instead of a second one that searches it.
 std::size_t CapitaliseFindingDash(IngredientText& text);
 
 // The same, eight characters at a time, on every processor.

@@ -67,14 +67,12 @@ bool WarnsOfInvalidUnit(const IngredientEntry& entry) {
 
 // Puts `word` in front of `text` and capitalises the whole, as
 // CapitaliseText would. REQUIRES: `text` is capitalised already, so that
-// only the word and the character after it can change: capitalising them
-// alone instead of the whole text took a whole conversion from 16.78 to 16.60
-// instructions per input byte (callgrind, 10 MB synthetic collection).
+// only the word and the character after it can change, and only they are
+// capitalised.
 //
 // The word and the text are put side by side in a buffer that holds both
 // whole, each copied with its capacity, and the first 28 characters then
-// copied back whole: that took a whole conversion from 13.98 to 13.90
-// instructions per input byte (callgrind, 10 MB synthetic collection).
+// copied back whole, all copies of sizes known when compiling.
 void PutWordInFront(const UnitWord& word, IngredientText& text) {
   assert(IsCapitalised(text));
   char chars[UnitWord::kCapacity + IngredientText::kCapacity];
@@ -87,9 +85,7 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   // position 1 on are lower-cased whole, eight at a time, whatever the
   // word's size (those past the end of the text are no part of it, and
   // neither is the first character of an empty text). Two groups instead
-  // of a loop one character at a time took a whole conversion from 15.05 to
-  // 14.88 instructions per input byte (callgrind, 10 MB synthetic
-  // collection).
+  // of a loop one character at a time.
   constexpr std::size_t kLowered = 2 * sizeof(EightChars);
   static_assert(UnitWord::kCapacity + 1 <= kLowered &&
                 1 + kLowered <= IngredientText::kCapacity);
@@ -140,9 +136,7 @@ std::optional<UnitCode> ApplyRulesAfterCase(IngredientEntry& entry,
 
 // Most entries have a text without " -" and a unit code that only the
 // tablespoon and case rule and the remap table change; for them one look-up
-// by the code's two characters stands for the rules after the first. That
-// took a whole conversion from 14.55 to 14.23 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// by the code's two characters stands for the rules after the first.
 std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
                                             const UnitCodeTable& codes) {
   const std::size_t dash = CapitaliseFindingDash(entry.text);
@@ -162,9 +156,7 @@ std::optional<UnitCode> NormaliseIngredientByRules(IngredientEntry& entry,
   return ApplyRulesAfterCase(entry, codes, CapitaliseFindingDash(entry.text));
 }
 
-// The line put together in the buffer (see AppendLineOf) took a whole
-// conversion from 13.65 to 13.58 instructions per input byte (callgrind,
-// 10 MB synthetic collection).
+// The line is put together in the buffer (see AppendLineOf).
 void AppendInvalidUnitLine(std::string_view refused_code,
                            BufferedWriter& progress) {
   assert(refused_code.size() <= UnitCode::kCapacity);

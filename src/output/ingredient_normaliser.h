@@ -39,18 +39,13 @@ void AppendInvalidUnitLine(std::string_view refused_code,
 // FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
 // CR LF. REQUIRES: unit_code has both characters, as every code that
 // NormaliseIngredient leaves has. Inline, so that the writer's loop over
-// the entries holds it whole: that took a whole conversion from 14.23 to
-// 14.17 instructions per input byte (callgrind, 10 MB synthetic collection).
+// the entries holds it whole, without a call per ingredient.
 inline void AppendIngredientLine(const QuantityText& quantity_column,
                                  const UnitCode& unit_code,
                                  const IngredientText& text,
                                  BufferedWriter& out) {
   assert(unit_code.full());
-  // The line put together in the buffer (see AppendLineOf) took a whole
-  // conversion from 17.24 to 16.99 instructions per input byte (callgrind,
-  // 10 MB synthetic collection); the code column stored piece by piece
-  // rather than put together first took one from 10.50 to 10.37 (callgrind,
-  // 100 MB synthetic collection).
+  // The line is put together in the buffer (see AppendLineOf).
   constexpr std::size_t kLongestLine = QuantityText::kCapacity + 1 +
                                        UnitCode::kCapacity + 1 +
                                        IngredientText::kCapacity;

@@ -14,8 +14,7 @@ namespace rcpcnv {
 namespace {
 
 // The block's header line, the blank line after it and the label of the
-// title line, written as one text: that took a whole conversion from 14.34
-// to 14.28 instructions per input byte (callgrind, 10 MB synthetic collection).
+// title line, written as one text.
 constexpr std::string_view kBlockOpening =
     "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
     "\r\n"
@@ -37,9 +36,7 @@ void TidyCategory(CategoryName& slot) {
 
 // Both separating spaces are written even around empty slots. Where the
 // longest line fits, it is put together in the buffer itself, for one check
-// of the room left instead of seven: that took a whole conversion from 9.87
-// to 9.82 instructions per input byte (callgrind, 100 MB synthetic
-// collection).
+// of the room left instead of seven.
 void WriteCategories(RecipeStore& store, BufferedWriter& output) {
   for (CategoryName& slot : store.categories) TidyCategory(slot);
   constexpr std::size_t kLongestLine =
@@ -53,9 +50,7 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
 
 // The count's four digits are made whatever it is, and the line takes them
 // from the first that is no leading zero; a count out of range is replaced
-// by arithmetic. Against a loop over the digits that took 0.57 million
-// instructions off a whole conversion (10 MB synthetic collection) and about
-// 2% of its wall time (one core, in one run).
+// by arithmetic, without a loop over the digits.
 void WriteServings(RecipeStore& store, BufferedWriter& output) {
   const bool in_range = store.servings - 1u < kMaxServings;
   store.servings = static_cast<std::uint16_t>(in_range * store.servings +

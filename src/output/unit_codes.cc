@@ -49,10 +49,7 @@ static_assert(kSettledUnits.size() <= std::size_t{255});
 
 // A code of two characters as one number, the two bytes read as one 16-bit
 // word in the processor's byte order: its entry in the tables of
-// UnitCodeTable, and a comparison of two codes in one. One load of the word,
-// in place of two of a byte and their sum, took a whole conversion from
-// 10.22 to 10.15 instructions per input byte (cachegrind, 10 MB synthetic
-// collection).
+// UnitCodeTable, and a comparison of two codes in one.
 constexpr std::size_t CodePair(std::string_view code) {
   return std::bit_cast<std::uint16_t>(std::array<char, 2>{code[0], code[1]});
 }
@@ -64,9 +61,7 @@ std::uint8_t KindOf(const UnitCodeTable& table, std::string_view code) {
   return table.kinds[CodePair(code)];
 }
 
-// The tablespoon spellings as code pairs: comparing each spelling character
-// by character took a whole conversion from 20.49 to 19.98 instructions per
-// input byte (callgrind, 10 MB synthetic collection).
+// The tablespoon spellings as code pairs, each compared in one step.
 static_assert(std::all_of(kTablespoonSpellings.begin(),
                           kTablespoonSpellings.end(),
                           [](std::string_view spelling) {

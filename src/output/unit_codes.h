@@ -19,9 +19,8 @@ inline constexpr int kUnitCodeCount = 28;
 // bytes: one entry per pair (the two bytes read as one 16-bit word), holding
 // kUnknownUnit, or kAcceptedUnit for one of the 28 accepted codes, or
 // kFirstRemap plus the row of kUnitRemapTable that replaces it. Every
-// ingredient's code is looked up; searching the remap table row by row took 1.2
-// instructions per input byte of a whole conversion (callgrind, 10 MB synthetic
-// collection).
+// ingredient's code is looked up, in one step instead of a search of the
+// remap table row by row.
 //
 // The same pairs, as the unit text gave them, also say at once where the
 // rules settle them when they are settled by their two characters alone:

@@ -18,9 +18,8 @@ std::size_t SlotOf(std::uint64_t key) {
 // The bytes of `text`, byte i in bits 8i to 8i + 7, the unused ones zero.
 // On a little-endian processor two loads that overlap where the text is
 // shorter than both give the same bits as copying byte by byte, without the
-// call to memcpy that a copy of a size known only at run time costs: that
-// took a whole conversion from 22.17 to 21.87 instructions per input byte
-// (callgrind, 10 MB synthetic collection). REQUIRES: text.size() <= 8.
+// call to memcpy that a copy of a size known only at run time costs.
+// REQUIRES: text.size() <= 8.
 std::uint64_t KeyOf(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
@@ -60,9 +59,8 @@ Quantity QuantityParseCache::Parse(std::string_view text, bool* error) {
   return Remembered(text, KeyOf(text), error);
 }
 
-// The quantity texts of ingredient fields are padded, and one load for the
-// key in place of KeyOf took a whole conversion from 13.90 to 13.83
-// instructions per input byte (callgrind, 10 MB synthetic collection).
+// The quantity texts of ingredient fields are padded, so the key is one
+// load.
 Quantity QuantityParseCache::ParsePadded(std::string_view text, bool* error) {
   if (text.size() > kLongestText) return ParseQuantity(text, error);
   return Remembered(text, PaddedKeyOf(text), error);

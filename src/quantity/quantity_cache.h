@@ -20,9 +20,8 @@
 
 namespace rcpcnv {
 
-// 8192 slots each: on a 100 MB synthetic collection 4096 cost 0.18
-// instructions per input byte more in misses (10.68 against 10.50), for
-// 256 KiB less memory; 16384 saved 0.05 more but took the peak above 4 MiB.
+// 8192 slots each: fewer cost misses, more take the run's peak memory
+// past its bound (bench/README.md).
 inline constexpr int kQuantityCacheSlotBits = 13;
 inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
                                                    << kQuantityCacheSlotBits;

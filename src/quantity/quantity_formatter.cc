@@ -72,7 +72,8 @@ std::int64_t ChooseDenominator(Quantity f, Quantity tolerance, bool below_one) {
   std::int64_t chosen = 0;
   for (const Candidate& candidate : kCandidates) {
     if (candidate.below_one_only && !below_one) continue;
-    // E starts at 1, so this never ends the search before the first one.
+    // best_error starts at 1, so this never ends the search before the
+    // first candidate.
     if (best_error.IsZero()) break;
     Quantity d = Quantity::FromInt(candidate.denominator);
     Quantity approximation = Quantity::FromInt(Nearest(f * d)) / d;

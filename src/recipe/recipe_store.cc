@@ -29,14 +29,10 @@ void ClearCategories(RecipeStore& store) {
 }
 
 // Every part of an entry is set when AddIngredient takes it, so emptying
-// the entries a recipe used is not needed: no longer emptying them took a
-// whole conversion from 15.20 to 15.05 instructions per input byte
-// (callgrind, 10 MB synthetic collection).
+// the entries a recipe used is not needed.
 void ClearIngredients(RecipeStore& store) { store.ingredient_count = 0; }
 
-// The same holds for the direction entries, which the writer only reads:
-// no loop over them took the mispredicted branches of the clearing from 0.77
-// to 0 per record (cachegrind's model, 10 MB synthetic collection).
+// The same holds for the direction entries.
 void ClearDirections(RecipeStore& store) { store.direction_count = 0; }
 
 void AddIngredient(RecipeStore& store, Quantity quantity,
@@ -49,9 +45,6 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
   }
 }
 
-// The copies of sizes known when compiling took a whole conversion from
-// 14.17 to 13.98 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
 void AddPaddedIngredient(RecipeStore& store, Quantity quantity,
                          std::string_view unit_text, std::string_view text) {
   assert(unit_text.size() <= UnitWord::kCapacity &&
@@ -68,9 +61,6 @@ void AddDirection(RecipeStore& store, std::string_view text) {
   if (DirectionLine* line = TakeDirection(store)) line->Assign(text);
 }
 
-// Direction fields copied whole into the store took a whole conversion from
-// 16.27 to 16.12 instructions per input byte (callgrind, 10 MB synthetic
-// collection).
 void AddDirectionField(RecipeStore& store, std::string_view text) {
   if (DirectionLine* line = TakeDirection(store)) {
     line->AssignFromPadded<FieldText::kCapacity>(text);

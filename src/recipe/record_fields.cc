@@ -54,10 +54,8 @@ void RecordFields::KeepOwnCopies(int last, const char* begin, const char* end) {
   }
 }
 
-// Every record empties all fields twice, so only their sizes are zeroed,
-// fifty bytes in a few stores: storing an empty view for every field instead
-// cost a whole conversion 16.56 instructions per input byte against 15.83
-// (callgrind, 10 MB synthetic collection).
+// Every record empties all fields, so only their sizes are zeroed, fifty
+// bytes in a few stores, and the views are left.
 void RecordFields::Clear() { sizes_.fill(0); }
 
 }  // namespace rcpcnv
