@@ -418,7 +418,7 @@ class LimitedSink : public ByteSink {
 };
 
 struct Run {
-  ConversionResult result;
+  ConversionStatus status;
   bool output_flushed;
   bool progress_flushed;
   std::string output;
@@ -433,7 +433,7 @@ Run Convert(std::string_view input, bool lower_case_titles, std::size_t chunk,
   BufferedWriter output(output_sink);
   BufferedWriter progress(progress_sink);
   Run run;
-  run.result = ConvertCollection(source, output, progress, lower_case_titles);
+  run.status = ConvertCollection(source, output, progress, lower_case_titles);
   // The program flushes progress first, then the output.
   run.progress_flushed = progress.Flush();
   run.output_flushed = output.Flush();
@@ -458,7 +458,7 @@ Checked CheckRun(const Run& run, const ExpectedRun& expected,
   checked.output_lines = SplitLines(run.output);
   checked.progress_lines = SplitLines(run.progress);
   if (expected.refused) {
-    Require(run.result.status == ConversionStatus::kNotMkcFile,
+    Require(run.status == ConversionStatus::kNotMkcFile,
             "an input not opening with a quote is refused");
     Require(run.output.empty(), "a refused input gives an empty output");
     Require(checked.progress_lines.size() == kNotMkcFileLines.size() &&
@@ -467,11 +467,10 @@ Checked CheckRun(const Run& run, const ExpectedRun& expected,
             "a refused input shows the two error lines alone", run.progress);
     return checked;
   }
-  Require(run.result.status == ConversionStatus::kConverted,
+  Require(run.status == ConversionStatus::kConverted,
           "an input opening with a quote is converted");
   checked.blocks = ParseOutput(checked.output_lines);
-  Require(checked.blocks.size() == expected.titles.size() &&
-              run.result.record_count == expected.titles.size(),
+  Require(checked.blocks.size() == expected.titles.size(),
           "one block per input line");
   for (std::size_t b = 0; b < checked.blocks.size(); ++b) {
     std::string title = expected.titles[b];
@@ -551,8 +550,8 @@ void CheckFailingSinks(std::string_view input, const Run& plain) {
           "a failing output keeps what it took, unchanged");
   Require(StartsWith(plain.progress, run.progress),
           "a failing progress stream keeps what it took, unchanged");
-  bool success = (run.result.status == ConversionStatus::kConverted ||
-                  run.result.status == ConversionStatus::kNotMkcFile) &&
+  bool success = (run.status == ConversionStatus::kConverted ||
+                  run.status == ConversionStatus::kNotMkcFile) &&
                  run.progress_flushed && run.output_flushed;
   Require(!success, "a failed write never ends as a success");
 }

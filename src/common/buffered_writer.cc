@@ -14,16 +14,6 @@ void BufferedWriter::AppendOverflowing(std::string_view text) {
   used_ += text.size();
 }
 
-void BufferedWriter::AppendNumber(std::uint64_t number) {
-  char digits[20];
-  std::size_t start = sizeof digits;
-  do {
-    digits[--start] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  Append(std::string_view(digits + start, sizeof digits - start));
-}
-
 bool BufferedWriter::Flush() {
   if (ok_ && used_ > 0) ok_ = sink_.Write({buffer_.data(), used_});
   used_ = 0;

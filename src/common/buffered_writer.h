@@ -70,8 +70,6 @@ class BufferedWriter {
     Append(padded.text);
   }
   void Append(char c) { Append(std::string_view(&c, 1)); }
-  // Appends `number` in decimal, without blanks or leading zeros.
-  void AppendNumber(std::uint64_t number);
   void EndLine() { Append(kLineEnd); }
   void AppendLine(std::string_view text) {
     Append(text);

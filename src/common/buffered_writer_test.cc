@@ -11,39 +11,16 @@
 namespace rcpcnv {
 namespace {
 
-TEST(BufferedWriterTest, LinesEndWithCrLfAndNumbersAreDecimal) {
+TEST(BufferedWriterTest, LinesEndWithCrLf) {
   StringSink sink;
   BufferedWriter writer(sink);
-  writer.AppendNumber(0);
+  writer.Append("0");
   writer.Append('-');
-  writer.AppendNumber(32768);
   writer.AppendLine(" Soup");
-  writer.AppendNumber(18446744073709551615u);
   writer.EndLine();
   EXPECT_EQ(sink.bytes(), "");
   ASSERT_TRUE(writer.Flush());
-  EXPECT_EQ(sink.bytes(), "0-32768 Soup\r\n18446744073709551615\r\n");
-}
-
-// Every number with up to five digits, and each side of every power of ten.
-TEST(BufferedWriterTest, AppendsEveryNumberAsItsDecimalDigits) {
-  std::vector<std::uint64_t> numbers;
-  for (std::uint64_t n = 0; n < 100000; ++n) numbers.push_back(n);
-  for (std::uint64_t power = 10;; power *= 10) {
-    numbers.insert(numbers.end(), {power - 1, power, power + 1});
-    if (power > UINT64_MAX / 10) break;
-  }
-  numbers.push_back(UINT64_MAX);
-  StringSink sink;
-  BufferedWriter writer(sink);
-  std::string expected;
-  for (std::uint64_t n : numbers) {
-    writer.AppendNumber(n);
-    writer.Append(' ');
-    expected += std::to_string(n) + ' ';
-  }
-  ASSERT_TRUE(writer.Flush());
-  EXPECT_EQ(sink.bytes(), expected);
+  EXPECT_EQ(sink.bytes(), "0- Soup\r\n\r\n");
 }
 
 TEST(BufferedWriterTest, KeepsOrderAcrossBufferBoundaries) {

@@ -108,11 +108,6 @@ Real40 Real40::FromRatio(std::uint64_t num, std::uint64_t den) {
   return Round(false, -shift, scaled / den, scaled % den != 0);
 }
 
-double Real40::ToDouble() const {
-  double magnitude = std::ldexp(static_cast<double>(significand_), exponent_);
-  return negative_ ? -magnitude : magnitude;
-}
-
 Real40 operator+(Real40 a, Real40 b) {
   if (a.IsZero()) return b;
   if (b.IsZero()) return a;

@@ -31,10 +31,6 @@ class Real40 {
   static Real40 FromRatio(std::uint64_t num, std::uint64_t den);
 
   bool IsZero() const { return significand_ == 0; }
-  bool IsNegative() const { return negative_ && significand_ != 0; }
-
-  // The value as a double (exact: 40 bits fit in a double's 53).
-  double ToDouble() const;
 
   // Sign, exponent and significand packed into one number, for tables keyed
   // by quantity: equal values give equal keys, different values different

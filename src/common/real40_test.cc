@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/real40_testing.h"
+
 namespace rcpcnv {
 namespace {
 
@@ -64,7 +66,7 @@ struct Parts {
 
 Parts Decompose(Real40 value) {
   Parts parts;
-  double d = value.ToDouble();
+  double d = ToDouble(value);
   if (d == 0.0) return parts;
   parts.negative = d < 0;
   int exponent = 0;
@@ -80,8 +82,8 @@ Parts Decompose(Real40 value) {
 double ReferenceSum(Real40 a, Real40 b) {
   Parts x = Decompose(a);
   Parts y = Decompose(b);
-  if (x.significand == 0) return b.ToDouble();
-  if (y.significand == 0) return a.ToDouble();
+  if (x.significand == 0) return ToDouble(b);
+  if (y.significand == 0) return ToDouble(a);
   int low = std::min(x.exponent, y.exponent);
   Uint128 big = Uint128{x.significand} << (x.exponent - low);
   Uint128 small = Uint128{y.significand} << (y.exponent - low);
@@ -131,7 +133,7 @@ TEST(Real40Test, FromIntRoundsTiesToEven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.whole);
-    EXPECT_EQ(Real40::FromInt(c.whole).ToDouble(), c.expected);
+    EXPECT_EQ(ToDouble(Real40::FromInt(c.whole)), c.expected);
   }
 }
 
@@ -160,14 +162,14 @@ TEST(Real40Test, FromRatioRoundsTheExactRatioOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.num << "/" << c.den);
-    EXPECT_EQ(Real40::FromRatio(c.num, c.den).ToDouble(), c.expected);
+    EXPECT_EQ(ToDouble(Real40::FromRatio(c.num, c.den)), c.expected);
   }
 }
 
 TEST(Real40Test, FromRatioMatchesBitByBitDivision) {
   for (std::uint64_t num = 0; num <= 300; ++num) {
     for (std::uint64_t den = 1; den <= 300; ++den) {
-      ASSERT_EQ(Real40::FromRatio(num, den).ToDouble(),
+      ASSERT_EQ(ToDouble(Real40::FromRatio(num, den)),
                 ReferenceRound(false, num, den, 0))
           << num << "/" << den;
     }
@@ -187,7 +189,7 @@ TEST(Real40Test, FromRatioMatchesBitByBitDivision) {
   };
   for (std::uint64_t num : kLarge) {
     for (std::uint64_t den : kLarge) {
-      ASSERT_EQ(Real40::FromRatio(num, den).ToDouble(),
+      ASSERT_EQ(ToDouble(Real40::FromRatio(num, den)),
                 ReferenceRound(false, num, den, 0))
           << num << "/" << den;
     }
@@ -247,7 +249,7 @@ TEST(Real40Test, ArithmeticRoundsExactResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.result.ToDouble(), c.expected);
+    EXPECT_EQ(ToDouble(c.result), c.expected);
   }
 }
 
@@ -273,11 +275,11 @@ TEST(Real40Test, ArithmeticMatchesExactReference) {
   for (Real40 a : values) {
     for (Real40 b : values) {
       SCOPED_TRACE(::testing::Message()
-                   << a.ToDouble() << " and " << b.ToDouble());
-      ASSERT_EQ((a + b).ToDouble(), ReferenceSum(a, b));
-      ASSERT_EQ((a - b).ToDouble(), ReferenceSum(a, Real40() - b));
-      ASSERT_EQ((a * b).ToDouble(), ReferenceProduct(a, b));
-      ASSERT_EQ((a / b).ToDouble(), ReferenceQuotient(a, b));
+                   << ToDouble(a) << " and " << ToDouble(b));
+      ASSERT_EQ(ToDouble(a + b), ReferenceSum(a, b));
+      ASSERT_EQ(ToDouble(a - b), ReferenceSum(a, Real40() - b));
+      ASSERT_EQ(ToDouble(a * b), ReferenceProduct(a, b));
+      ASSERT_EQ(ToDouble(a / b), ReferenceQuotient(a, b));
     }
   }
 }
@@ -295,7 +297,7 @@ TEST(Real40Test, FarSmallerOperandDoesNotMoveTheSum) {
   for (Real40 big : bigs) {
     for (Real40 tiny : tinies) {
       SCOPED_TRACE(::testing::Message()
-                   << big.ToDouble() << " and " << tiny.ToDouble());
+                   << ToDouble(big) << " and " << ToDouble(tiny));
       EXPECT_EQ(big + tiny, big);
       EXPECT_EQ(tiny + big, big);
       EXPECT_EQ(big - tiny, big);
@@ -349,7 +351,7 @@ TEST(Real40Test, NearestTruncateAndToInt) {
        std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value.ToDouble());
+    SCOPED_TRACE(ToDouble(c.value));
     EXPECT_EQ(Nearest(c.value), c.nearest);
     EXPECT_EQ(c.value.ToInt(), c.whole);
     EXPECT_EQ(c.value.Truncate(), Real40::FromInt(c.whole));
@@ -377,8 +379,8 @@ TEST(Real40Test, ComparisonsFollowTheValues) {
   constexpr std::size_t kCount = std::size(ascending);
   for (std::size_t i = 0; i < kCount; ++i) {
     for (std::size_t j = 0; j < kCount; ++j) {
-      SCOPED_TRACE(::testing::Message() << ascending[i].ToDouble() << " vs "
-                                        << ascending[j].ToDouble());
+      SCOPED_TRACE(::testing::Message() << ToDouble(ascending[i]) << " vs "
+                                        << ToDouble(ascending[j]));
       EXPECT_EQ(ascending[i] < ascending[j], i < j);
       EXPECT_EQ(ascending[i] > ascending[j], i > j);
       EXPECT_EQ(ascending[i] == ascending[j], i == j);
@@ -397,7 +399,6 @@ TEST(Real40Test, ZeroHasNoSign) {
                           Real40::FromInt(0)};
   for (Real40 zero : zeros) {
     EXPECT_TRUE(zero.IsZero());
-    EXPECT_FALSE(zero.IsNegative());
     EXPECT_EQ(zero, Real40());
     EXPECT_EQ(zero.Key(), Real40().Key());
     EXPECT_FALSE(zero < Real40());
@@ -410,16 +411,16 @@ TEST(Real40Test, SaturatesAndFlushesOutsideExponentRange) {
   const double largest = std::ldexp(static_cast<double>(kTwo40 - 1), 87);
   Real40 big = Real40::FromInt(std::int64_t{1} << 62);
   for (int i = 0; i < 6; ++i) big = big * big;
-  EXPECT_EQ(big.ToDouble(), largest);
+  EXPECT_EQ(ToDouble(big), largest);
   EXPECT_EQ(
-      (Real40::FromInt(1) / Power2(-60) / Power2(-60) / Power2(-60)).ToDouble(),
+      ToDouble(Real40::FromInt(1) / Power2(-60) / Power2(-60) / Power2(-60)),
       largest);
-  EXPECT_EQ((Real40::FromInt(-3) * big).ToDouble(), -largest);
+  EXPECT_EQ(ToDouble(Real40::FromInt(-3) * big), -largest);
   EXPECT_EQ(big.ToInt(), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(Nearest(Real40() - big), std::numeric_limits<std::int64_t>::min());
 
   Real40 tiny = Power2(-60) * Power2(-60);
-  EXPECT_EQ(tiny.ToDouble(), std::ldexp(1.0, -120));
+  EXPECT_EQ(ToDouble(tiny), std::ldexp(1.0, -120));
   EXPECT_TRUE((tiny * tiny).IsZero());
   EXPECT_TRUE((tiny / big).IsZero());
   EXPECT_EQ(tiny + Real40::FromInt(1), Real40::FromInt(1));

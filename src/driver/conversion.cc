@@ -41,35 +41,30 @@ ConversionStatus WriterStatus(const BufferedWriter& output,
 
 }  // namespace
 
-ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
+ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
                                    bool lower_case_titles) {
   ConversionState state(input, output, progress);
   InitUnitCodes(state.unit_codes);
   EmptyStore(state);
-  ConversionResult result{ConversionStatus::kConverted, 0};
   // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;
 
   state.reader.ArmFirstByteCheck();
   if (!state.reader.ReadBlock()) {
-    result.status = ConversionStatus::kInputFailed;
-    return result;
+    return ConversionStatus::kInputFailed;
   }
   while (!state.reader.InputExhausted()) {
     ReadOutcome outcome = state.reader.ReadRecord(state.fields);
     if (outcome == ReadOutcome::kNoRecord) break;
     if (outcome == ReadOutcome::kReadFailed) {
-      result.status = ConversionStatus::kInputFailed;
-      return result;
+      return ConversionStatus::kInputFailed;
     }
     if (outcome == ReadOutcome::kNotMkcFile) {
       for (std::string_view line : kNotMkcFileLines) progress.AppendLine(line);
-      result.status = progress.ok() ? ConversionStatus::kNotMkcFile
-                                    : ConversionStatus::kProgressFailed;
-      return result;
+      return progress.ok() ? ConversionStatus::kNotMkcFile
+                           : ConversionStatus::kProgressFailed;
     }
-    ++result.record_count;
     record_number.Increment();
     progress.Append(record_number.digits());
     progress.Append('-');
@@ -78,11 +73,10 @@ ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
     state.mapper.MapRecordFields(state.fields, state.store);
     state.writer.WriteRecipe(state.store);
     EmptyStore(state);
-    result.status = WriterStatus(output, progress);
-    if (result.status != ConversionStatus::kConverted) return result;
+    const ConversionStatus status = WriterStatus(output, progress);
+    if (status != ConversionStatus::kConverted) return status;
   }
-  result.status = WriterStatus(output, progress);
-  return result;
+  return WriterStatus(output, progress);
 }
 
 }  // namespace rcpcnv

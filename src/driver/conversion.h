@@ -6,7 +6,6 @@
 #ifndef RCPCNV_DRIVER_CONVERSION_H_
 #define RCPCNV_DRIVER_CONVERSION_H_
 
-#include <cstdint>
 #include <string_view>
 
 #include "common/buffered_writer.h"
@@ -25,17 +24,12 @@ enum class ConversionStatus {
   kProgressFailed,  // writing the progress stream failed
 };
 
-struct ConversionResult {
-  ConversionStatus status;
-  std::uint64_t record_count;  // records read, also those partly written
-};
-
 // Converts all of `input` into `output`, writing progress lines and unit
 // warnings to `progress`. Stops at the first failure; what was written by
 // then stays written. Neither writer is flushed at the end, and the progress
 // stream does not get kEndOfFileLine: the caller flushes and closes the
 // output first, and writes it only once that has succeeded.
-ConversionResult ConvertCollection(ByteSource& input, BufferedWriter& output,
+ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
                                    bool lower_case_titles);
 

@@ -10,7 +10,7 @@ namespace rcpcnv {
 namespace {
 
 struct Converted {
-  ConversionResult result;
+  ConversionStatus status;
   std::string output;
   std::string progress;
 };
@@ -21,25 +21,24 @@ Converted Convert(std::string_view input, bool lower_case_titles = false) {
   StringSink progress_sink;
   BufferedWriter output(output_sink);
   BufferedWriter progress(progress_sink);
-  ConversionResult result =
+  ConversionStatus status =
       ConvertCollection(source, output, progress, lower_case_titles);
   EXPECT_TRUE(output.Flush());
   EXPECT_TRUE(progress.Flush());
-  return {result, output_sink.bytes(), progress_sink.bytes()};
+  return {status, output_sink.bytes(), progress_sink.bytes()};
 }
 
 // "End of File!" is the caller's, once the output is safe.
 TEST(ConversionTest, EmptyInputWritesNothing) {
   Converted c = Convert("");
-  EXPECT_EQ(c.result.status, ConversionStatus::kConverted);
-  EXPECT_EQ(c.result.record_count, 0u);
+  EXPECT_EQ(c.status, ConversionStatus::kConverted);
   EXPECT_EQ(c.output, "");
   EXPECT_EQ(c.progress, "");
 }
 
 TEST(ConversionTest, NotAnMkcFileStopsBeforeAnyRecord) {
   Converted c = Convert("Soup\r\n");
-  EXPECT_EQ(c.result.status, ConversionStatus::kNotMkcFile);
+  EXPECT_EQ(c.status, ConversionStatus::kNotMkcFile);
   EXPECT_EQ(c.output, "");
   EXPECT_EQ(c.progress,
             "ERROR: File is not an MKC Text file.\r\n"
@@ -49,9 +48,8 @@ TEST(ConversionTest, NotAnMkcFileStopsBeforeAnyRecord) {
 
 TEST(ConversionTest, CountsEveryRecordIncludingEmptyOnes) {
   Converted c = Convert("\"\"\n\r\n\"\"\n");
-  EXPECT_EQ(c.result.status, ConversionStatus::kConverted);
-  EXPECT_EQ(c.result.record_count, 3u);
-  EXPECT_EQ(c.progress.substr(0, 12), "1-\r\n2-\r\n3-\r\n");
+  EXPECT_EQ(c.status, ConversionStatus::kConverted);
+  EXPECT_EQ(c.progress, "1-\r\n2-\r\n3-\r\n");
 }
 
 TEST(ConversionTest, FailuresStopTheRunWithTheirCause) {
@@ -61,17 +59,18 @@ TEST(ConversionTest, FailuresStopTheRunWithTheirCause) {
   FailingSink failing(0);
   {
     BufferedWriter output(fine), progress(fine);
-    EXPECT_EQ(ConvertCollection(broken_input, output, progress, false).status,
+    EXPECT_EQ(ConvertCollection(broken_input, output, progress, false),
               ConversionStatus::kInputFailed);
   }
   {
     // A writer that has already failed stops the run after the first record.
-    BufferedWriter output(failing), progress(fine);
+    StringSink progress_sink;
+    BufferedWriter output(failing), progress(progress_sink);
     output.Append(std::string(BufferedWriter::kBufferSize + 1, 'x'));
-    ConversionResult result =
-        ConvertCollection(good_input, output, progress, false);
-    EXPECT_EQ(result.status, ConversionStatus::kOutputFailed);
-    EXPECT_EQ(result.record_count, 1u);
+    EXPECT_EQ(ConvertCollection(good_input, output, progress, false),
+              ConversionStatus::kOutputFailed);
+    ASSERT_TRUE(progress.Flush());
+    EXPECT_EQ(progress_sink.bytes(), "1-Soup\r\n");
   }
 }
 

@@ -204,11 +204,11 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
   BufferedWriter output(output_sink, BufferedWriter::kLargestBufferSize);
-  ConversionResult result =
+  ConversionStatus status =
       ConvertCollection(input, output, progress, lower_case_titles);
   RunStreams run{input,  output_file,   output_sink,
                  output, progress_sink, progress};
-  return FinishRun(result.status, run);
+  return FinishRun(status, run);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(FieldMappingTest, IngredientsComeFromFields16To31InFieldOrder) {
   EXPECT_EQ(store_.ingredients[1].text.view(), "flour");
   EXPECT_EQ(store_.ingredients[2].text.view(), "alt");
   EXPECT_EQ(store_.ingredients[3].text.view(), "butter");
-  EXPECT_EQ(store_.ingredients[3].quantity.ToDouble(), 3.0);
+  EXPECT_TRUE(store_.ingredients[3].quantity == Quantity::FromInt(3));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/real40.h"
+#include "common/real40_testing.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
 #include "recipe/record_fields.h"
@@ -136,7 +137,7 @@ TEST(IngredientSplitterTest, StoresTextsAndParsedQuantity) {
                        quantities, store);
     ASSERT_EQ(store.ingredient_count, 1);
     const IngredientEntry& entry = store.ingredients[0];
-    EXPECT_EQ(entry.quantity.ToDouble(), c.quantity.ToDouble());
+    EXPECT_EQ(ToDouble(entry.quantity), ToDouble(c.quantity));
     EXPECT_EQ(entry.unit_code.view(), c.unit_code);
     EXPECT_EQ(entry.unit_word.view(), c.unit_text);
     EXPECT_EQ(entry.text.view(), c.ingredient_text);

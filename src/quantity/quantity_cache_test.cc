@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/real40_testing.h"
 #include "quantity/quantity_formatter.h"
 #include "quantity/quantity_parser.h"
 
@@ -81,7 +82,7 @@ TEST(QuantityCacheTest, FormatAnswersAsFormatQuantityDoes) {
   }
   for (int pass = 0; pass < 2; ++pass) {
     for (Quantity q : quantities) {
-      SCOPED_TRACE(testing::Message() << "quantity " << q.ToDouble());
+      SCOPED_TRACE(testing::Message() << "quantity " << ToDouble(q));
       EXPECT_EQ(cache.Format(q).view(), FormatQuantity(q).view());
     }
   }

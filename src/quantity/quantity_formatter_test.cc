@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/real40.h"
+#include "common/real40_testing.h"
 #include "quantity/quantity_parser.h"
 
 namespace rcpcnv {
@@ -217,7 +218,7 @@ void CheckShape(Quantity q) {
     ASSERT_LE(numerator, denominator - 1) << text;
     ASSERT_EQ(std::gcd(numerator, denominator), 1) << text;
   }
-  double value = q.ToDouble();
+  double value = ToDouble(q);
   double shown_value =
       static_cast<double>(whole) +
       static_cast<double>(numerator) / static_cast<double>(denominator);

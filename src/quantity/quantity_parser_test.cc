@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/real40.h"
+#include "common/real40_testing.h"
 
 namespace rcpcnv {
 namespace {
@@ -79,7 +80,7 @@ TEST(ParseQuantityTest, ReadsValidTexts) {
     Quantity value = ParseQuantity(c.text, &error);
     EXPECT_FALSE(error);
     EXPECT_EQ(value, c.expected)
-        << value.ToDouble() << " != " << c.expected.ToDouble();
+        << ToDouble(value) << " != " << ToDouble(c.expected);
   }
 }
 
@@ -126,7 +127,7 @@ TEST(ParseQuantityTest, RefusesOtherTextsWithZero) {
     bool error = false;
     Quantity value = ParseQuantity(text, &error);
     EXPECT_TRUE(error);
-    EXPECT_TRUE(value.IsZero()) << value.ToDouble();
+    EXPECT_TRUE(value.IsZero()) << ToDouble(value);
   }
 }
 
