@@ -98,13 +98,6 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        2,
        console + "rcpcnv: cannot write out.dkf: File too large\r\n",
        "partial"},
-      {"stack limit that the hard limit keeps below what a run needs",
-       {"in.txt", "out.dkf"},
-       {.stack_limit = 1024 * 1024, .stack_hard_limit = true},
-       2,
-       "rcpcnv: the stack limit of 1024 KiB is below the 4096 KiB a run "
-       "needs (ulimit -s 4096)\r\n",
-       ""},
       {"read failure (/proc/self/mem)",
        {"/proc/self/mem", "out.dkf"},
        {},
@@ -289,9 +282,9 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
   }
 }
 
-// The run's tables outgrow a stack limit of 1 MiB; a soft limit that low
-// is raised for the run, which then converts as it does with the usual one.
-TEST_F(FaultTest, LowSoftStackLimitIsRaisedForTheRun) {
+// The run's tables are not on the stack: under a stack limit of 256 KiB,
+// which no run may raise, it converts as it does with the usual one.
+TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
   if (UnderEmulator()) {
     GTEST_SKIP() << "the emulator gives the program a stack of its own, "
                     "whatever the limit";
@@ -299,7 +292,8 @@ TEST_F(FaultTest, LowSoftStackLimitIsRaisedForTheRun) {
   const std::string input = ManyRecipes(300);
   WriteFile("in.txt", input);
   RunResult usual = Run({"in.txt", "usual.dkf"});
-  RunResult low = Run({"in.txt", "low.dkf"}, {.stack_limit = 1024 * 1024});
+  RunResult low = Run({"in.txt", "low.dkf"},
+                      {.stack_limit = 256 * 1024, .stack_hard_limit = true});
   EXPECT_EQ(low.status, 0);
   EXPECT_EQ(low.err, ConvertingConsole("in.txt", "low.dkf"));
   EXPECT_EQ(low.out, usual.out);

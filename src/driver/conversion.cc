@@ -1,5 +1,7 @@
 #include "driver/conversion.h"
 
+#include <memory>
+
 #include "common/decimal_count.h"
 #include "input/field_mapping.h"
 #include "input/record_reader.h"
@@ -11,7 +13,9 @@
 namespace rcpcnv {
 namespace {
 
-// Everything one run keeps, in fixed tables.
+// Everything one run keeps, in fixed tables: about 670 KiB, most of it in
+// the two quantity caches and the unit code table. It is allocated once,
+// before the first record, so that it needs no room on the stack.
 struct ConversionState {
   ConversionState(ByteSource& input, BufferedWriter& output,
                   BufferedWriter& progress)
@@ -44,7 +48,9 @@ ConversionStatus WriterStatus(const BufferedWriter& output,
 ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
                                    bool lower_case_titles) {
-  ConversionState state(input, output, progress);
+  const auto owned_state =
+      std::make_unique<ConversionState>(input, output, progress);
+  ConversionState& state = *owned_state;
   InitUnitCodes(state.unit_codes);
   EmptyStore(state);
   // The progress line's count, kept as digits, so that no line divides.

@@ -5,10 +5,9 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <string>
+#include <new>
 #include <string_view>
 
 #include "common/buffered_writer.h"
@@ -17,7 +16,6 @@
 #include "driver/conversion.h"
 #include "driver/file_open.h"
 #include "driver/output_file.h"
-#include "driver/stack_room.h"
 #include "driver/standard_streams.h"
 
 namespace rcpcnv {
@@ -66,17 +64,6 @@ void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
   WriteLineDirect(STDERR_FILENO, {"rcpcnv: cannot ", action, " ", name, ": ",
                                   std::strerror(error)});
-  return kExitIoFailure;
-}
-
-// A stack limit too small for the run, which a hard limit keeps so, stops it
-// before the banner, with one line that says what to raise.
-int ReportSmallStack(std::uint64_t limit) {
-  const std::string have = std::to_string(limit / 1024);
-  const std::string need = std::to_string(kRunStackBytes / 1024);
-  WriteLineDirect(STDERR_FILENO,
-                  {"rcpcnv: the stack limit of ", have, " KiB is below the ",
-                   need, " KiB a run needs (ulimit -s ", need, ")"});
   return kExitIoFailure;
 }
 
@@ -151,19 +138,12 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   return kExitConverted;
 }
 
-// The run from the banner on. Its tables are in its frame and in
-// ConvertCollection's, so it is never inlined into RunConverter, which
-// makes room for them on the stack first.
-[[gnu::noinline]] int RunWithTables(int argc, const char* const* argv,
-                                    bool usable) {
-  // The run's memory is all on the stack, owned from here down: the
-  // console, progress and output writers (256 KiB buffer each, of which
-  // the console uses a few bytes and the progress 128 KiB), the input's
-  // 128 KiB chunk, the output's two file names (8 KiB) and, inside
-  // ConvertCollection, the conversion state (666 KiB: 512 KiB in the two
-  // quantity caches, 128 KiB unit codes, 18 KiB recipe store, 4 KiB record
-  // fields, 4 KiB reader). About 1.6 MiB in all, of which about 1.3 MiB is
-  // ever touched, whatever the input's size, against the usual 8 MiB stack.
+// The run from the banner on: console, files, conversion and its end. The
+// writers' buffers, the input's chunk and the conversion's tables are each
+// allocated once by their owners before the first record, about 1.3 MiB of
+// which is ever touched whatever the input's size; only the output's two
+// file names (8 KiB) are on the stack.
+int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
   BufferedWriter console(console_sink);
 
@@ -232,11 +212,14 @@ int RunConverter(int argc, const char* const* argv) {
     StreamOnFile found = FindStreamOnRunFiles(argv[1], argv[2]);
     if (!found.stream.empty()) return RefuseStreamOnFile(found);
   }
-  std::uint64_t stack_limit = 0;
-  if (!MakeStackRoom(kRunStackBytes, &stack_limit)) {
-    return ReportSmallStack(stack_limit);
+  try {
+    return RunFromBanner(argc, argv, usable);
+  } catch (const std::bad_alloc&) {
+    // The buffers and tables are allocated before the first record; on the
+    // way out the output file's destructor removed the temporary file.
+    WriteLineDirect(STDERR_FILENO, {"rcpcnv: not enough memory for the run"});
+    return kExitIoFailure;
   }
-  return RunWithTables(argc, argv, usable);
 }
 
 }  // namespace rcpcnv
