@@ -27,9 +27,9 @@
 #include "common/buffered_writer.h"
 #include "common/test_doubles.h"
 #include "driver/conversion.h"
+#include "input/record_fields.h"
 #include "input/record_reader.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {

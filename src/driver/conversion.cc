@@ -4,11 +4,11 @@
 
 #include "common/decimal_count.h"
 #include "input/field_mapping.h"
+#include "input/record_fields.h"
 #include "input/record_reader.h"
 #include "output/recipe_writer.h"
 #include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {
@@ -29,13 +29,6 @@ struct ConversionState {
   RecipeWriter writer;
 };
 
-void EmptyStore(ConversionState& state) {
-  ClearIngredients(state.store);
-  ClearDirections(state.store);
-  ClearCategories(state.store);
-  ClearFields(state.fields);
-}
-
 ConversionStatus WriterStatus(const BufferedWriter& output,
                               const BufferedWriter& progress) {
   if (!output.ok()) return ConversionStatus::kOutputFailed;
@@ -52,7 +45,7 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
       std::make_unique<ConversionState>(input, output, progress);
   ConversionState& state = *owned_state;
   InitUnitCodes(state.unit_codes);
-  EmptyStore(state);
+  ClearRecipe(state.store);
   // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;
 
@@ -78,7 +71,7 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
     progress.AppendLine(state.store.title);
     state.mapper.MapRecordFields(state.fields, state.store);
     state.writer.WriteRecipe(state.store);
-    EmptyStore(state);
+    ClearRecipe(state.store);
     const ConversionStatus status = WriterStatus(output, progress);
     if (status != ConversionStatus::kConverted) return status;
   }

@@ -2,8 +2,8 @@
 
 #include <bit>
 
+#include "input/record_fields.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {

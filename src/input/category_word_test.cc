@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "recipe/record_fields.h"
+#include "input/record_fields.h"
 
 namespace rcpcnv {
 namespace {

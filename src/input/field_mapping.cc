@@ -65,7 +65,10 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
 void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
                         int last, RecipeStore& store) {
   ForEachField(FieldsBetween(filled, first, last), [&](int number) {
-    AddDirectionField(store, fields.Field(number));
+    // The field is copied whole, as the title is (see RecordFields).
+    if (DirectionLine* line = TakeDirection(store)) {
+      line->AssignFromPadded<FieldText::kCapacity>(fields.Field(number));
+    }
   });
 }
 

@@ -5,9 +5,9 @@
 #ifndef RCPCNV_INPUT_FIELD_MAPPING_H_
 #define RCPCNV_INPUT_FIELD_MAPPING_H_
 
+#include "input/record_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 

@@ -2,23 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input/record_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {
 
 class FieldMappingTest : public ::testing::Test {
  protected:
+  // The field views its own bytes, followed by as many as a field holds,
+  // as the record reader's fields are.
   void SetField(int number, std::string_view text) {
-    fields_.Assign(number, text);
+    std::string& bytes = texts_[static_cast<std::size_t>(number - 1)];
+    bytes = std::string(text) + std::string(FieldText::kCapacity, 'Z');
+    fields_.SetToView(number, std::string_view(bytes).substr(0, text.size()));
   }
 
   std::vector<std::string_view> Directions() const {
@@ -29,6 +34,7 @@ class FieldMappingTest : public ::testing::Test {
     return lines;
   }
 
+  std::array<std::string, kFieldCount> texts_;
   RecordFields fields_;
   FieldMapper mapper_;
   RecipeStore store_;

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "common/vector_isa.h"
-#include "recipe/record_fields.h"
+#include "input/record_fields.h"
 
 namespace rcpcnv {
 

@@ -268,8 +268,16 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
   Quantity quantity = quantities.ParsePadded(parts.quantity_text, &error);
   if (error) quantity = Quantity();
   if (parts.padded) {
-    AddPaddedIngredient(store, quantity, parts.unit_text,
-                        parts.ingredient_text);
+    // The padded texts are copied with their capacities, sizes known when
+    // compiling.
+    assert(parts.unit_text.size() <= UnitWord::kCapacity &&
+           parts.ingredient_text.size() <= IngredientText::kCapacity);
+    if (IngredientEntry* entry = TakeIngredient(store)) {
+      entry->quantity = quantity;
+      entry->unit_word.AssignFittingFromPadded(parts.unit_text);
+      entry->unit_code.AssignFromPadded(parts.unit_text);
+      entry->text.AssignFittingFromPadded(parts.ingredient_text);
+    }
   } else {
     AddIngredient(store, quantity, parts.unit_text, parts.ingredient_text);
   }

@@ -10,9 +10,9 @@
 
 #include "common/vector_isa.h"
 #include "input/filled_fields.h"
+#include "input/record_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 

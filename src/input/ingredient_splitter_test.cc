@@ -9,9 +9,9 @@
 
 #include "common/real40.h"
 #include "common/real40_testing.h"
+#include "input/record_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 namespace {

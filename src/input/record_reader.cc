@@ -39,7 +39,7 @@ bool OpensNextField(const char* p) { return std::memcmp(p, ",\"", 2) == 0; }
 void AppendToField(RecordFields& fields, int field_no, std::string_view text) {
   if (field_no < 1 || field_no > kFieldCount) return;
   if (fields.Field(field_no).empty()) {
-    fields.Point(field_no, text);
+    fields.SetToView(field_no, text);
   } else {
     fields.Append(field_no, text);
   }
@@ -76,7 +76,7 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
     // A CR or LF in the text, or the LF after the block's bytes: the machine
     // takes it.
     if (*close != '"') break;
-    if (field_no <= kFieldCount) fields.Point(field_no, {p, close});
+    if (field_no <= kFieldCount) fields.SetToView(field_no, {p, close});
     p = close + 1;
     if (!OpensNextField(p)) {
       line.in_quotes = false;
@@ -136,7 +136,7 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
 }
 
 ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
-  ClearFields(fields);
+  fields.Clear();
   LineState line;
   bool older_block_in_use = false;
   for (;;) {
@@ -147,8 +147,8 @@ ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
       // block has been read.
       if (older_block_in_use) {
         const Block& older = blocks_[current_ ^ 1];
-        fields.KeepOwnCopies(line.field_no, older.data(),
-                             older.data() + older.size());
+        fields.CopyOutOf(line.field_no, older.data(),
+                         older.data() + older.size());
       }
       older_block_in_use = true;
       if (!ReadBlock()) return ReadOutcome::kReadFailed;

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "common/byte_stream.h"
-#include "recipe/record_fields.h"
+#include "input/record_fields.h"
 
 namespace rcpcnv {
 

@@ -10,30 +10,25 @@ bool StoreFull(const RecipeStore& store) {
   return store.ingredient_count + store.direction_count >= kStoreCapacity;
 }
 
-// The next direction entry, now in use, or nullptr when the store is full.
-DirectionLine* TakeDirection(RecipeStore& store) {
-  if (StoreFull(store)) return nullptr;
-  return &store.directions[static_cast<std::size_t>(store.direction_count++)];
+}  // namespace
+
+// Every part of an entry is set when it is taken again, so emptying the
+// entries a recipe used is not needed.
+void ClearRecipe(RecipeStore& store) {
+  for (CategoryName& slot : store.categories) slot.Clear();
+  store.ingredient_count = 0;
+  store.direction_count = 0;
 }
 
-// The next ingredient entry, now in use, or nullptr when the store is full.
 IngredientEntry* TakeIngredient(RecipeStore& store) {
   if (StoreFull(store)) return nullptr;
   return &store.ingredients[static_cast<std::size_t>(store.ingredient_count++)];
 }
 
-}  // namespace
-
-void ClearCategories(RecipeStore& store) {
-  for (CategoryName& slot : store.categories) slot.Clear();
+DirectionLine* TakeDirection(RecipeStore& store) {
+  if (StoreFull(store)) return nullptr;
+  return &store.directions[static_cast<std::size_t>(store.direction_count++)];
 }
-
-// Every part of an entry is set when AddIngredient takes it, so emptying
-// the entries a recipe used is not needed.
-void ClearIngredients(RecipeStore& store) { store.ingredient_count = 0; }
-
-// The same holds for the direction entries.
-void ClearDirections(RecipeStore& store) { store.direction_count = 0; }
 
 void AddIngredient(RecipeStore& store, Quantity quantity,
                    std::string_view unit_text, std::string_view text) {
@@ -45,26 +40,8 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
   }
 }
 
-void AddPaddedIngredient(RecipeStore& store, Quantity quantity,
-                         std::string_view unit_text, std::string_view text) {
-  assert(unit_text.size() <= UnitWord::kCapacity &&
-         text.size() <= IngredientText::kCapacity);
-  if (IngredientEntry* entry = TakeIngredient(store)) {
-    entry->quantity = quantity;
-    entry->unit_word.AssignFittingFromPadded(unit_text);
-    entry->unit_code.AssignFromPadded(unit_text);
-    entry->text.AssignFittingFromPadded(text);
-  }
-}
-
 void AddDirection(RecipeStore& store, std::string_view text) {
   if (DirectionLine* line = TakeDirection(store)) line->Assign(text);
-}
-
-void AddDirectionField(RecipeStore& store, std::string_view text) {
-  if (DirectionLine* line = TakeDirection(store)) {
-    line->AssignFromPadded<FieldText::kCapacity>(text);
-  }
 }
 
 }  // namespace rcpcnv

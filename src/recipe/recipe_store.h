@@ -1,7 +1,7 @@
 // The one recipe being converted. The input side fills it from one record,
-// the writer writes it out (tidying it in place on the way), and the run
-// empties it again before the next record. Its tables have fixed capacities,
-// so converting a collection never allocates.
+// the output side normalises and writes it, and the run empties it again
+// before the next record. Its tables have fixed capacities, so converting a
+// collection never allocates.
 
 #ifndef RCPCNV_RECIPE_RECIPE_STORE_H_
 #define RCPCNV_RECIPE_RECIPE_STORE_H_
@@ -12,7 +12,6 @@
 
 #include "common/bounded_text.h"
 #include "common/real40.h"
-#include "recipe/record_fields.h"
 
 namespace rcpcnv {
 
@@ -57,34 +56,28 @@ struct RecipeStore {
   std::array<DirectionLine, kStoreCapacity> directions;
 };
 
-void ClearCategories(RecipeStore& store);
-// Leaves no ingredient entry in use. The entries keep their contents until
-// AddIngredient takes them again and sets every part of them.
-void ClearIngredients(RecipeStore& store);
-// Leaves no direction entry in use. The entries keep their contents until
-// AddDirection or AddDirectionField takes them again and sets them.
-void ClearDirections(RecipeStore& store);
+// Empties the store for the next recipe: no category, ingredient or
+// direction. The entries keep their contents until they are taken again.
+void ClearRecipe(RecipeStore& store);
 
-// Appends an ingredient, its texts cut to their capacities. Once ingredients
-// and directions together fill kStoreCapacity entries, it is dropped.
+// The next ingredient entry, now in use, or nullptr once ingredients and
+// directions together fill kStoreCapacity entries. The caller sets every
+// part of it: it holds what an earlier recipe left there.
+IngredientEntry* TakeIngredient(RecipeStore& store);
+
+// The next direction entry, now in use, or nullptr when the store is full
+// (see TakeIngredient). The caller sets it.
+DirectionLine* TakeDirection(RecipeStore& store);
+
+// Appends an ingredient, its texts cut to their capacities (the unit code to
+// the unit text's first two characters); it is dropped when the store is
+// full.
 void AddIngredient(RecipeStore& store, Quantity quantity,
                    std::string_view unit_text, std::string_view text);
 
-// Does what AddIngredient does, but copies UnitWord::kCapacity bytes from
-// unit_text.data() and IngredientText::kCapacity from text.data() whatever
-// the texts' sizes, for copies of sizes known when compiling. REQUIRES:
-// those bytes are readable, unit_text has at most UnitWord::kCapacity
-// characters and text at most IngredientText::kCapacity.
-void AddPaddedIngredient(RecipeStore& store, Quantity quantity,
-                         std::string_view unit_text, std::string_view text);
-
-// Appends a direction line, cut to 75 characters, or drops it when the store
-// is full (see AddIngredient).
+// Appends a direction line, cut to its capacity, or drops it when the store
+// is full.
 void AddDirection(RecipeStore& store, std::string_view text);
-// The same for a field of the record buffer, which is copied whole.
-// REQUIRES: FieldText::kCapacity bytes are readable from text.data() on (as
-// they are from every field of a RecordFields).
-void AddDirectionField(RecipeStore& store, std::string_view text);
 
 }  // namespace rcpcnv
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "recipe/record_fields.h"
-
 namespace rcpcnv {
 namespace {
 
@@ -47,9 +45,7 @@ TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
   AddIngredient(store, Quantity::FromInt(2), "lb", "beef");
   AddDirection(store, "Brown the beef.");
   store.categories[0].Assign("Main");
-  ClearIngredients(store);
-  ClearDirections(store);
-  ClearCategories(store);
+  ClearRecipe(store);
   EXPECT_EQ(store.ingredient_count, 0);
   EXPECT_EQ(store.direction_count, 0);
   EXPECT_TRUE(store.categories[0].empty());
@@ -61,20 +57,16 @@ TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewDirection) {
   RecipeStore store;
   AddDirection(store, "Brown the beef.");
   AddDirection(store, "Drain.");
-  ClearDirections(store);
+  ClearRecipe(store);
   AddDirection(store, "");
   ASSERT_EQ(store.direction_count, 1);
   EXPECT_TRUE(store.directions[0].empty());
-  const std::string field(FieldText::kCapacity, 'x');
-  AddDirectionField(store, std::string_view(field).substr(0, 3));
-  ASSERT_EQ(store.direction_count, 2);
-  EXPECT_EQ(store.directions[1].view(), "xxx");
 }
 
 TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
   RecipeStore store;
   AddIngredient(store, Quantity::FromInt(2), "pounds ground", "beef");
-  ClearIngredients(store);
+  ClearRecipe(store);
   AddIngredient(store, Quantity(), "", "");
   ASSERT_EQ(store.ingredient_count, 1);
   const IngredientEntry& entry = store.ingredients[0];
@@ -82,40 +74,6 @@ TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
   EXPECT_TRUE(entry.unit_code.empty());
   EXPECT_TRUE(entry.unit_word.empty());
   EXPECT_TRUE(entry.text.empty());
-}
-
-// The padded texts are copied whole, the bytes after them too, but each
-// part holds only its own characters: the unit code the first two.
-TEST(RecipeStoreTest, AddPaddedIngredientTakesOnlyTheTextsCharacters) {
-  struct Case {
-    std::size_t unit_size, text_size;
-  } const cases[] = {{0, 0}, {1, 5}, {2, 1}, {6, 27}, {15, 28}};
-  const std::string unit = "pounds, ground!" + std::string(20, 'u');
-  const std::string text =
-      "lean ground beef, in pieces." + std::string(20, 't');
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.unit_size << " " << c.text_size);
-    RecipeStore store;
-    AddPaddedIngredient(store, Quantity::FromInt(3),
-                        std::string_view(unit).substr(0, c.unit_size),
-                        std::string_view(text).substr(0, c.text_size));
-    ASSERT_EQ(store.ingredient_count, 1);
-    const IngredientEntry& entry = store.ingredients[0];
-    EXPECT_TRUE(entry.quantity == Quantity::FromInt(3));
-    EXPECT_EQ(entry.unit_word.view(), unit.substr(0, c.unit_size));
-    EXPECT_EQ(entry.unit_code.view(),
-              unit.substr(0, c.unit_size < 2 ? c.unit_size : 2));
-    EXPECT_EQ(entry.text.view(), text.substr(0, c.text_size));
-  }
-}
-
-TEST(RecordFieldsTest, FieldsAreNumberedFromOneAndClearedTogether) {
-  RecordFields fields;
-  fields.Assign(1, "Soup");
-  fields.Assign(50, "last");
-  EXPECT_EQ(fields.Field(1), "Soup");
-  ClearFields(fields);
-  for (int n = 1; n <= kFieldCount; ++n) EXPECT_TRUE(fields.Field(n).empty());
 }
 
 }  // namespace

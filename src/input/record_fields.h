@@ -1,7 +1,7 @@
 // The record buffer: the quoted texts of one input line, by field number.
 
-#ifndef RCPCNV_RECIPE_RECORD_FIELDS_H_
-#define RCPCNV_RECIPE_RECORD_FIELDS_H_
+#ifndef RCPCNV_INPUT_RECORD_FIELDS_H_
+#define RCPCNV_INPUT_RECORD_FIELDS_H_
 
 #include <array>
 #include <cassert>
@@ -43,14 +43,10 @@ class RecordFields {
   // The sizes of all fields, field `number` at position number - 1.
   std::span<const std::uint8_t, kFieldCount> Sizes() const { return sizes_; }
 
-  // Sets field `number` to the first FieldText::kCapacity bytes of `text`,
-  // copied into the field's own storage.
-  void Assign(int number, std::string_view text);
-
   // Sets field `number` to a view of the first FieldText::kCapacity bytes of
   // `text`, without copying them. REQUIRES: FieldText::kCapacity bytes are
   // readable from text.data() on, and stay so while the field is in use.
-  void Point(int number, std::string_view text) {
+  void SetToView(int number, std::string_view text) {
     const std::size_t i = Index(number);
     data_[i] = text.data();
     sizes_[i] = static_cast<std::uint8_t>(text.size() < FieldText::kCapacity
@@ -63,7 +59,7 @@ class RecordFields {
 
   // Copies every field from 1 to `last` that views bytes from `begin` up to
   // `end` into its own storage, so that those bytes can be overwritten.
-  void KeepOwnCopies(int last, const char* begin, const char* end);
+  void CopyOutOf(int last, const char* begin, const char* end);
 
   // Empties all fields.
   void Clear();
@@ -86,9 +82,6 @@ class RecordFields {
   std::array<FieldText, kFieldCount> owned_;
 };
 
-// Empties all fields.
-inline void ClearFields(RecordFields& fields) { fields.Clear(); }
-
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_RECIPE_RECORD_FIELDS_H_
+#endif  // RCPCNV_INPUT_RECORD_FIELDS_H_

@@ -1,4 +1,4 @@
-#include "recipe/record_fields.h"
+#include "input/record_fields.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,14 +15,6 @@ constexpr std::array<char, FieldText::kCapacity> kNoText{};
 RecordFields::RecordFields() {
   data_.fill(kNoText.data());
   sizes_.fill(0);
-}
-
-void RecordFields::Assign(int number, std::string_view text) {
-  const std::size_t i = Index(number);
-  FieldText& owned = owned_[i];
-  owned.Assign(text);
-  data_[i] = owned.data();
-  sizes_[i] = static_cast<std::uint8_t>(owned.size());
 }
 
 FieldText& RecordFields::Own(std::size_t i) {
@@ -44,7 +36,7 @@ void RecordFields::Append(int number, std::string_view text) {
   sizes_[i] = static_cast<std::uint8_t>(owned.size());
 }
 
-void RecordFields::KeepOwnCopies(int last, const char* begin, const char* end) {
+void RecordFields::CopyOutOf(int last, const char* begin, const char* end) {
   const std::less<const char*> before;
   for (int number = 1; number <= std::min(last, kFieldCount); ++number) {
     const std::size_t i = Index(number);
