@@ -4,11 +4,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "common/text_case.h"
-#include "input/category_word.h"
 #include "input/filled_fields.h"
 #include "input/ingredient_splitter.h"
 
@@ -34,31 +32,16 @@ constexpr int kDecimal = 10;
 constexpr int kHexadecimal = 16;
 constexpr char kHexadecimalMark = '$';
 
-// True when `field` is kNoCategory. The comparison of a size known when
-// compiling, which the field's readable bytes allow, takes no branch.
-bool IsNoCategory(std::string_view field) {
-  static_assert(kNoCategory.size() <= FieldText::kCapacity);
-  const bool same_size = field.size() == kNoCategory.size();
-  const bool same_bytes =
-      std::memcmp(field.data(), kNoCategory.data(), kNoCategory.size()) == 0;
-  return same_size & same_bytes;
-}
-
-// Whether a category field is set changes from one recipe to the next, so
-// every field is copied to the next free slot, which it takes only when it
-// is set, without a branch on it that the processor would mispredict.
+// A field left unset holds kNoCategory. Only the first word of a field is a
+// category; a field that begins with a blank still takes its slot, which
+// then stays empty.
 void MapCategories(const RecordFields& fields, RecipeStore& store) {
-  std::size_t cat_count = 0;
+  std::size_t taken = 0;
   for (int number : kCategoryFields) {
     const std::string_view field = fields.Field(number);
-    CategoryName& slot = store.categories[cat_count];
-    slot.AssignFromPadded(field);
-    const bool unset = IsNoCategory(field);
-    const bool set = !field.empty() & !unset;
-    // Only the first word is a category; a field that begins with a blank
-    // still takes its slot, which then stays empty.
-    slot.Truncate(CategoryWordSize(field) * static_cast<std::size_t>(set));
-    cat_count += static_cast<std::size_t>(set);
+    if (field.empty() || field == kNoCategory) continue;
+    const std::string_view kept = field.substr(0, CategoryName::kCapacity);
+    store.categories[taken++].Assign(kept.substr(0, kept.find(' ')));
   }
 }
 
