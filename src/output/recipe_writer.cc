@@ -1,5 +1,7 @@
 #include "output/recipe_writer.h"
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,26 +50,18 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
                                     store.categories[2]);
 }
 
-// The count's four digits are made whatever it is, and the line takes them
-// from the first that is no leading zero; a count out of range is replaced
-// by arithmetic, without a loop over the digits.
 void WriteServings(RecipeStore& store, BufferedWriter& output) {
-  const bool in_range = store.servings - 1u < kMaxServings;
-  store.servings = static_cast<std::uint16_t>(in_range * store.servings +
-                                              !in_range * kDefaultServings);
-  constexpr std::size_t kDigits = 4;
+  if (store.servings < 1 || store.servings > kMaxServings) {
+    store.servings = kDefaultServings;
+  }
+  std::array<char, 4> digits;
   static_assert(kMaxServings < 10'000);
-  const unsigned n = store.servings;
-  const std::size_t leading_zeros =
-      kDigits - 1 - (n >= 10) - (n >= 100) - (n >= 1000);
-  // The digits are followed by as many bytes again, so that the digits kept
-  // are readable as a padded text of kDigits characters.
-  const char chars[2 * kDigits] = {
-      static_cast<char>('0' + n / 1000), static_cast<char>('0' + n / 100 % 10),
-      static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-  output.AppendLineOf<kServingsLabel.size() + kDigits>(
-      kServingsLabel, PaddedText<kDigits>{std::string_view(
-                          chars + leading_zeros, kDigits - leading_zeros)});
+  const char* const end =
+      std::to_chars(digits.data(), digits.data() + digits.size(),
+                    store.servings)
+          .ptr;
+  output.Append(kServingsLabel);
+  output.AppendLine(std::string_view(digits.data(), end));
 }
 
 }  // namespace
