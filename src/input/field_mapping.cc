@@ -55,25 +55,17 @@ void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
   });
 }
 
-// The value of every byte as a digit, the letters A to F in either case
-// included, and kHexadecimal for every byte that is no digit of either base.
-constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
-  std::array<std::uint8_t, 256> values{};
-  values.fill(kHexadecimal);
-  constexpr std::string_view kUpper = "0123456789ABCDEF";
-  constexpr std::string_view kLower = "0123456789abcdef";
-  for (std::size_t i = 0; i < kUpper.size(); ++i) {
-    values[static_cast<unsigned char>(kUpper[i])] =
-        static_cast<std::uint8_t>(i);
-    values[static_cast<unsigned char>(kLower[i])] =
-        static_cast<std::uint8_t>(i);
-  }
-  return values;
-}();
-
-// The value of `c` as a digit of `base`, or -1 when it is none.
+// The value of `c` as a digit of `base`, the letters A to F in either case
+// included, or -1 when it is none.
 int DigitValue(char c, int base) {
-  const int value = kDigitValues[static_cast<unsigned char>(c)];
+  int value = kHexadecimal;
+  if (c >= '0' && c <= '9') {
+    value = c - '0';
+  } else if (c >= 'A' && c <= 'F') {
+    value = c - 'A' + 10;
+  } else if (c >= 'a' && c <= 'f') {
+    value = c - 'a' + 10;
+  }
   return value < base ? value : -1;
 }
 

@@ -44,17 +44,8 @@ bool IsQuantityChar(char c) {
   return kIsQuantityChar[static_cast<unsigned char>(c)];
 }
 
-// The blank and ".", which end a unit word, as a table too: one look-up for
-// each character of the word in place of two comparisons.
-constexpr std::array<bool, 256> kEndsUnitWord = [] {
-  std::array<bool, 256> table{};
-  for (char c : {' ', '.'}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool EndsUnitWord(char c) {
-  return kEndsUnitWord[static_cast<unsigned char>(c)];
-}
+// The blank and "." end a unit word.
+bool EndsUnitWord(char c) { return c == ' ' || c == '.'; }
 
 // The characters of `field` from `position` on, at most `count` of them
 // and at most `capacity`, as assigning them to a text of that capacity
