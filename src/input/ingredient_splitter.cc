@@ -256,7 +256,7 @@ void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store) {
   const IngredientParts parts = SplitIngredientField(field);
   bool error = false;
-  Quantity quantity = quantities.ParsePadded(parts.quantity_text, &error);
+  Quantity quantity = quantities.Parse(parts.quantity_text, &error);
   if (error) quantity = Quantity();
   if (parts.padded) {
     // The padded texts are copied with their capacities, sizes known when

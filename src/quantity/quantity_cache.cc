@@ -39,31 +39,11 @@ std::uint64_t KeyOf(std::string_view text) {
   return key;
 }
 
-// The same bits as KeyOf(text), from one load of eight bytes whose unused
-// ones are cleared. REQUIRES: text.size() <= 8, and eight bytes are
-// readable from text.data() on.
-std::uint64_t PaddedKeyOf(std::string_view text) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return KeyOf(text);
-  }
-  std::uint64_t key;
-  std::memcpy(&key, text.data(), sizeof key);
-  if (text.size() >= sizeof key) return key;
-  return key & ((std::uint64_t{1} << (8 * text.size())) - 1);
-}
-
 }  // namespace
 
 Quantity QuantityParseCache::Parse(std::string_view text, bool* error) {
   if (text.size() > kLongestText) return ParseQuantity(text, error);
   return Remembered(text, KeyOf(text), error);
-}
-
-// The quantity texts of ingredient fields are padded, so the key is one
-// load.
-Quantity QuantityParseCache::ParsePadded(std::string_view text, bool* error) {
-  if (text.size() > kLongestText) return ParseQuantity(text, error);
-  return Remembered(text, PaddedKeyOf(text), error);
 }
 
 Quantity QuantityParseCache::Remembered(std::string_view text,

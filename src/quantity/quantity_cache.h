@@ -39,10 +39,6 @@ class QuantityParseCache {
   // Returns what ParseQuantity(text, error) returns, and sets *error alike.
   Quantity Parse(std::string_view text, bool* error);
 
-  // Does what Parse does. REQUIRES: kLongestText bytes are readable from
-  // text.data() on, whatever the text's size.
-  Quantity ParsePadded(std::string_view text, bool* error);
-
  private:
   struct Slot {
     std::uint64_t text = 0;  // the text's bytes, the unused ones zero

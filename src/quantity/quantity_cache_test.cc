@@ -44,9 +44,9 @@ TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
 }
 
 // Each text of up to eight characters followed by bytes that are no part
-// of it, in a buffer of exactly eight bytes; Parse and ParsePadded share
-// the table, so each pass answers from what the other remembered.
-TEST(QuantityCacheTest, ParsePaddedAnswersAsParseDoes) {
+// of it, in a buffer of exactly eight bytes: the bytes after it take no
+// part, whether the answer is parsed or remembered.
+TEST(QuantityCacheTest, BytesAfterTheTextTakeNoPart) {
   QuantityParseCache cache;
   const std::vector<std::string> texts = QuantityTexts();
   for (int pass = 0; pass < 4; ++pass) {
@@ -59,8 +59,7 @@ TEST(QuantityCacheTest, ParsePaddedAnswersAsParseDoes) {
       bool expected_error = false;
       Quantity expected = ParseQuantity(text, &expected_error);
       bool error = !expected_error;
-      EXPECT_TRUE((pass % 2 == 0 ? cache.ParsePadded(view, &error)
-                                 : cache.Parse(view, &error)) == expected);
+      EXPECT_TRUE(cache.Parse(view, &error) == expected);
       EXPECT_EQ(error, expected_error);
     }
   }
