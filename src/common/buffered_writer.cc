@@ -10,12 +10,12 @@ void BufferedWriter::AppendOverflowing(std::string_view text) {
     ok_ = sink_.Write(text);
     return;
   }
-  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  std::memcpy(buffer_.data() + used_, text.data(), text.size());
   used_ += text.size();
 }
 
 bool BufferedWriter::Flush() {
-  if (ok_ && used_ > 0) ok_ = sink_.Write({buffer_.get(), used_});
+  if (ok_ && used_ > 0) ok_ = sink_.Write({buffer_.data(), used_});
   used_ = 0;
   return ok_;
 }

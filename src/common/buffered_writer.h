@@ -6,11 +6,11 @@
 #ifndef RCPCNV_COMMON_BUFFERED_WRITER_H_
 #define RCPCNV_COMMON_BUFFERED_WRITER_H_
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -34,17 +34,14 @@ class BufferedWriter {
   // Each write to the system costs a call into the kernel besides the copy,
   // so the pieces are large.
   static constexpr std::size_t kBufferSize = 128 * 1024;
-  // The most a writer can be given.
+  // The most a writer can be given. Only what a writer uses of its buffer
+  // takes memory.
   static constexpr std::size_t kLargestBufferSize = 2 * kBufferSize;
 
   // Buffers `capacity` bytes at most before writing them to `sink`, which
-  // must outlive the writer. The buffer is allocated here, once, and only
-  // what the writer uses of it takes memory. REQUIRES: 0 < capacity <=
-  // kLargestBufferSize.
+  // must outlive the writer. REQUIRES: 0 < capacity <= kLargestBufferSize.
   explicit BufferedWriter(ByteSink& sink, std::size_t capacity = kBufferSize)
-      : sink_(sink),
-        capacity_(capacity),
-        buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {
+      : sink_(sink), capacity_(capacity) {
     assert(capacity > 0 && capacity <= kLargestBufferSize);
   }
   BufferedWriter(const BufferedWriter&) = delete;
@@ -56,7 +53,7 @@ class BufferedWriter {
   // fills, but nothing reaches the sink again: Flush writes only while ok().
   void Append(std::string_view text) {
     if (text.size() > capacity_ - used_) return AppendOverflowing(text);
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
   // A bounded text is copied whole, its unused characters too, so that the
@@ -65,7 +62,7 @@ class BufferedWriter {
   template <std::size_t N>
   void Append(const BoundedText<N>& text) {
     if (N > capacity_ - used_) return AppendOverflowing(text.view());
-    CopyInPieces<N>(buffer_.get() + used_, text.data());
+    CopyInPieces<N>(buffer_.data() + used_, text.data());
     used_ += text.size();
   }
   template <std::size_t N>
@@ -95,7 +92,7 @@ class BufferedWriter {
   void AppendLineOf(const Pieces&... pieces) {
     constexpr std::size_t kRoom = kLongest + kLineEnd.size();
     if (kRoom <= capacity_ - used_) {
-      char* const line = buffer_.get() + used_;
+      char* const line = buffer_.data() + used_;
       char* at = line;
       ((at = Put(at, pieces)), ...);
       at = Put(at, kLineEnd);
@@ -140,7 +137,7 @@ class BufferedWriter {
 
   ByteSink& sink_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
+  std::array<char, kLargestBufferSize> buffer_;
   std::size_t used_ = 0;
   bool ok_ = true;
 };

@@ -49,7 +49,7 @@ bool FileSource::FillChunk() {
   chunk_pos_ = 0;
   chunk_fill_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd_, chunk_.get(), kChunkSize);
+    ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
     if (n >= 0) {
       chunk_fill_ = static_cast<std::size_t>(n);
       return true;
@@ -65,7 +65,7 @@ bool FileSource::Read(std::span<char> buffer, std::size_t* count) {
   *count = 0;
   if (!FillChunk()) return false;
   std::size_t n = std::min(buffer.size(), chunk_fill_ - chunk_pos_);
-  std::memcpy(buffer.data(), chunk_.get() + chunk_pos_, n);
+  std::memcpy(buffer.data(), chunk_.data() + chunk_pos_, n);
   chunk_pos_ += n;
   *count = n;
   return true;

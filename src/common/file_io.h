@@ -7,8 +7,8 @@
 #ifndef RCPCNV_COMMON_FILE_IO_H_
 #define RCPCNV_COMMON_FILE_IO_H_
 
+#include <array>
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -49,17 +49,14 @@ class FileSource : public FileHandle, public ByteSource {
  public:
   static constexpr std::size_t kChunkSize = 128 * 1024;
 
-  // The chunk is allocated here, once.
-  FileSource(int fd, std::string_view name, bool owned)
-      : FileHandle(fd, name, owned),
-        chunk_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {}
+  using FileHandle::FileHandle;
   bool Read(std::span<char> buffer, std::size_t* count) override;
 
  private:
   // Refills the chunk once it is used up. Returns false on a failed read.
   bool FillChunk();
 
-  std::unique_ptr<char[]> chunk_;
+  std::array<char, kChunkSize> chunk_;
   std::size_t chunk_pos_ = 0;
   std::size_t chunk_fill_ = 0;
 };

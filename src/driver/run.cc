@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -139,13 +140,15 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
 }
 
 // The run from the banner on: console, files, conversion and its end. The
-// writers' buffers, the input's chunk and the conversion's tables are each
-// allocated once by their owners before the first record, about 1.3 MiB of
-// which is ever touched whatever the input's size; only the output's two
-// file names (8 KiB) are on the stack.
+// writers with their buffers, the input with its chunk and the conversion's
+// tables are each allocated once, before the first record, so that none
+// needs room on the stack; about 1.3 MiB of them is ever touched, whatever
+// the input's size. Only the output's two file names (8 KiB) are on the
+// stack.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
-  BufferedWriter console(console_sink);
+  const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
+  BufferedWriter& console = *owned_console;
 
   if (::isatty(STDERR_FILENO)) console.Append(kClearScreen);
   for (std::string_view line : kBannerLines) console.AppendLine(line);
@@ -163,7 +166,9 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   if (input_fd < 0) {
     return RefuseFileName(console, console_sink, "MKC file name (", argv[1]);
   }
-  FileSource input(input_fd, argv[1], true);
+  const auto owned_input =
+      std::make_unique<FileSource>(input_fd, argv[1], true);
+  FileSource& input = *owned_input;
   OutputFile output_file;
   int output_fd = output_file.Open(argv[2], input_fd);
   if (output_fd < 0) {
@@ -180,10 +185,13 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   // From here on everything for the user goes to the progress stream.
   FileSink progress_sink(STDOUT_FILENO, kStandardOutput, false);
-  BufferedWriter progress(progress_sink);
+  const auto owned_progress = std::make_unique<BufferedWriter>(progress_sink);
+  BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
-  BufferedWriter output(output_sink, BufferedWriter::kLargestBufferSize);
+  const auto owned_output = std::make_unique<BufferedWriter>(
+      output_sink, BufferedWriter::kLargestBufferSize);
+  BufferedWriter& output = *owned_output;
   ConversionStatus status =
       ConvertCollection(input, output, progress, lower_case_titles);
   RunStreams run{input,  output_file,   output_sink,
