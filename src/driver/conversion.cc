@@ -6,6 +6,7 @@
 #include "input/field_mapping.h"
 #include "input/record_fields.h"
 #include "input/record_reader.h"
+#include "output/recipe_normaliser.h"
 #include "output/recipe_writer.h"
 #include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
@@ -19,13 +20,14 @@ namespace {
 struct ConversionState {
   ConversionState(ByteSource& input, BufferedWriter& output,
                   BufferedWriter& progress)
-      : reader(input), writer(unit_codes, output, progress) {}
+      : reader(input), normaliser(unit_codes), writer(output, progress) {}
 
   UnitCodeTable unit_codes;
   RecipeStore store;
   RecordFields fields;
   RecordReader reader;
   FieldMapper mapper;
+  RecipeNormaliser normaliser;
   RecipeWriter writer;
 };
 
@@ -70,6 +72,7 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
     MapTitle(state.fields, lower_case_titles, state.store);
     progress.AppendLine(state.store.title);
     state.mapper.MapRecordFields(state.fields, state.store);
+    state.normaliser.NormaliseRecipe(state.store);
     state.writer.WriteRecipe(state.store);
     ClearRecipe(state.store);
     const ConversionStatus status = WriterStatus(output, progress);

@@ -1,16 +1,14 @@
 #include "output/recipe_writer.h"
 
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
-#include "common/text_case.h"
 #include "output/direction_reflow.h"
-#include "output/ingredient_normaliser.h"
 
 namespace rcpcnv {
 namespace {
@@ -25,22 +23,11 @@ constexpr std::string_view kCategoriesLabel = "Categories: ";
 constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
 constexpr std::string_view kBlockEnd = "-----";
-// The import format takes 1 to 9999 servings; anything else becomes the
-// default.
-constexpr std::uint16_t kMaxServings = 9999;
-
-void TidyCategory(CategoryName& slot) {
-  CapitaliseText(slot);
-  while (!slot.empty() && slot[slot.size() - 1] == ' ') {
-    slot.Truncate(slot.size() - 1);
-  }
-}
 
 // Both separating spaces are written even around empty slots. Where the
 // longest line fits, it is put together in the buffer itself, for one check
 // of the room left instead of seven.
-void WriteCategories(RecipeStore& store, BufferedWriter& output) {
-  for (CategoryName& slot : store.categories) TidyCategory(slot);
+void WriteCategories(const RecipeStore& store, BufferedWriter& output) {
   constexpr std::size_t kLongestLine =
       kCategoriesLabel.size() + kCategorySlots * (1 + CategoryName::kCapacity) -
       1;
@@ -50,12 +37,10 @@ void WriteCategories(RecipeStore& store, BufferedWriter& output) {
                                     store.categories[2]);
 }
 
-void WriteServings(RecipeStore& store, BufferedWriter& output) {
-  if (store.servings < 1 || store.servings > kMaxServings) {
-    store.servings = kDefaultServings;
-  }
+// REQUIRES: the servings have at most four digits, as normalising leaves
+// them.
+void WriteServings(const RecipeStore& store, BufferedWriter& output) {
   std::array<char, 4> digits;
-  static_assert(kMaxServings < 10'000);
   const char* const end =
       std::to_chars(digits.data(), digits.data() + digits.size(),
                     store.servings)
@@ -67,24 +52,24 @@ void WriteServings(RecipeStore& store, BufferedWriter& output) {
 }  // namespace
 
 // The warning's second line is the ingredient line as the output gets it.
-void RecipeWriter::WriteIngredients(RecipeStore& store) {
+void RecipeWriter::WriteIngredients(const RecipeStore& store) {
   if (store.ingredient_count == 0) {
     output_.AppendLine(kNoIngredientsLine);
     return;
   }
-  auto count = static_cast<std::size_t>(store.ingredient_count);
-  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
-    const std::optional<UnitCode> refused = NormaliseIngredient(entry, codes_);
+  const auto count = static_cast<std::size_t>(store.ingredient_count);
+  for (const IngredientEntry& entry :
+       std::span(store.ingredients).first(count)) {
     const QuantityText column = quantities_.Format(entry.quantity);
-    if (refused) {
-      AppendInvalidUnitLine(refused->view(), progress_);
+    if (entry.invalid_unit) {
+      AppendInvalidUnitLine(*entry.invalid_unit, progress_);
       AppendIngredientLine(column, entry.unit_code, entry.text, progress_);
     }
     AppendIngredientLine(column, entry.unit_code, entry.text, output_);
   }
 }
 
-void RecipeWriter::WriteRecipe(RecipeStore& store) {
+void RecipeWriter::WriteRecipe(const RecipeStore& store) {
   output_.Append(kBlockOpening);
   output_.AppendLine(store.title);
   WriteCategories(store, output_);
@@ -94,6 +79,26 @@ void RecipeWriter::WriteRecipe(RecipeStore& store) {
   output_.EndLine();
   ReflowDirections(store, reflow_text_, output_);
   output_.AppendLine(kBlockEnd);
+}
+
+// The line is put together in the buffer (see AppendLineOf).
+void AppendIngredientLine(const QuantityText& quantity_column,
+                          const UnitCode& unit_code, const IngredientText& text,
+                          BufferedWriter& out) {
+  assert(unit_code.full());
+  constexpr std::size_t kLongestLine = QuantityText::kCapacity + 1 +
+                                       UnitCode::kCapacity + 1 +
+                                       IngredientText::kCapacity;
+  out.AppendLineOf<kLongestLine>(quantity_column, ' ', unit_code, ' ', text);
+}
+
+void AppendInvalidUnitLine(const UnitCode& refused_code,
+                           BufferedWriter& progress) {
+  constexpr std::string_view kBefore = " Invalid unit (";
+  constexpr std::string_view kAfter = ") changed to \"ea\".";
+  constexpr std::size_t kLongestLine =
+      kBefore.size() + UnitCode::kCapacity + kAfter.size();
+  progress.AppendLineOf<kLongestLine>(kBefore, refused_code, kAfter);
 }
 
 }  // namespace rcpcnv

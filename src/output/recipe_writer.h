@@ -3,10 +3,12 @@
 #ifndef RCPCNV_OUTPUT_RECIPE_WRITER_H_
 #define RCPCNV_OUTPUT_RECIPE_WRITER_H_
 
+#include <string_view>
+
 #include "common/buffered_writer.h"
 #include "output/direction_reflow.h"
-#include "output/unit_codes.h"
 #include "quantity/quantity_cache.h"
+#include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -16,28 +18,38 @@ namespace rcpcnv {
 // reflow, so one writer serves a whole run.
 class RecipeWriter {
  public:
-  // `codes` must be filled by InitUnitCodes; it and both writers must
-  // outlive this writer.
-  RecipeWriter(const UnitCodeTable& codes, BufferedWriter& output,
-               BufferedWriter& progress)
-      : codes_(codes), output_(output), progress_(progress) {}
+  // Both writers must outlive this writer.
+  RecipeWriter(BufferedWriter& output, BufferedWriter& progress)
+      : output_(output), progress_(progress) {}
   RecipeWriter(const RecipeWriter&) = delete;
   RecipeWriter& operator=(const RecipeWriter&) = delete;
 
-  // Appends the block for the recipe in `store` to the output, tidying the
-  // store in place (categories, servings, ingredients); unit warnings go to
-  // the progress stream.
-  void WriteRecipe(RecipeStore& store);
+  // Appends the block for the recipe in `store`, as normalising left it, to
+  // the output; the warnings for invalid units go to the progress stream.
+  void WriteRecipe(const RecipeStore& store);
 
  private:
-  void WriteIngredients(RecipeStore& store);
+  void WriteIngredients(const RecipeStore& store);
 
-  const UnitCodeTable& codes_;
   QuantityFormatCache quantities_;
   ReflowText reflow_text_;
   BufferedWriter& output_;
   BufferedWriter& progress_;
 };
+
+// Appends one ingredient line: `quantity_column` (the seven columns
+// FormatQuantity gives), a space, `unit_code`, a space and `text`, ended by
+// CR LF. REQUIRES: unit_code has both characters, as every code that
+// normalising leaves has.
+void AppendIngredientLine(const QuantityText& quantity_column,
+                          const UnitCode& unit_code, const IngredientText& text,
+                          BufferedWriter& out);
+
+// Appends the first line of the warning for `refused_code`, the one the
+// ingredient line as written follows: Invalid unit (refused_code) changed
+// to "ea".
+void AppendInvalidUnitLine(const UnitCode& refused_code,
+                           BufferedWriter& progress);
 
 }  // namespace rcpcnv
 

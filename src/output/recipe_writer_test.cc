@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/test_doubles.h"
+#include "output/recipe_normaliser.h"
 #include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
 
@@ -27,8 +28,10 @@ class RecipeWriterTest : public testing::Test {
     StringSink progress_sink;
     BufferedWriter output(output_sink);
     BufferedWriter progress(progress_sink);
-    RecipeWriter writer(codes_, output, progress);
+    RecipeNormaliser normaliser(codes_);
+    RecipeWriter writer(output, progress);
     output.Append(before);
+    normaliser.NormaliseRecipe(store_);
     writer.WriteRecipe(store_);
     EXPECT_TRUE(output.Flush());
     EXPECT_TRUE(progress.Flush());

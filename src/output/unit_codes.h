@@ -6,6 +6,8 @@
 #define RCPCNV_OUTPUT_UNIT_CODES_H_
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,23 +17,32 @@ namespace rcpcnv {
 
 inline constexpr int kUnitCodeCount = 28;
 
+// Six codes are one letter and a space; "t " (teaspoon) and "T "
+// (tablespoon) differ only in case.
+inline constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
+    "ml", "cc", "cl", "dl", "l ", "t ", "ts", "T ", "tb", "fl",
+    "c ", "pt", "qt", "ga", "mg", "cg", "dg", "g ", "kg", "oz",
+    "lb", "ea", "cn", "pk", "pn", "dr", "ds", "x ",
+};
+
+// A code of two characters as one number, the two bytes read as one 16-bit
+// word in the processor's byte order: its entry in tables by code pair, and
+// a comparison of two codes in one. REQUIRES: code has two characters.
+constexpr std::size_t UnitCodePair(std::string_view code) {
+  return std::bit_cast<std::uint16_t>(std::array<char, 2>{code[0], code[1]});
+}
+
 // What every pair of two characters is as a unit code, looked up by the two
 // bytes: one entry per pair (the two bytes read as one 16-bit word), holding
 // kUnknownUnit, or kAcceptedUnit for one of the 28 accepted codes, or
 // kFirstRemap plus the row of kUnitRemapTable that replaces it. Every
 // ingredient's code is looked up, in one step instead of a search of the
 // remap table row by row.
-//
-// The same pairs, as the unit text gave them, also say at once where the
-// rules settle them when they are settled by their two characters alone:
-// one entry per pair, holding 0, or one more than a row of the table
-// SettledUnit returns.
 struct UnitCodeTable {
   static constexpr std::uint8_t kUnknownUnit = 0;
   static constexpr std::uint8_t kAcceptedUnit = 1;
   static constexpr std::uint8_t kFirstRemap = 2;
-  std::array<std::uint8_t, 256 * 256> kinds;
-  std::array<std::uint8_t, 256 * 256> settled;
+  std::array<std::uint8_t, 256 * 256> kinds{};
 };
 
 // Fills `table` from the accepted codes, kUnitRemapTable and the tablespoon
@@ -74,15 +85,6 @@ inline constexpr auto kUnitRemapTable = std::to_array<UnitRemap>({
     {"pa", "pk", ""},
     {"sl", "ea", "Sl "},
 });
-
-// The row that settles `code`, the unit text's first two characters, where
-// no rule after the tablespoon and case rule but the remap table can change
-// it: the code that rule makes of it is accepted or remapped, and neither
-// "cl", which the cloves rule may change, nor "ca", which the carrots rule
-// may change. Each accepted code settles as itself, each remapped one as its
-// row of kUnitRemapTable. nullptr for any other code, a code of fewer than
-// two characters included. REQUIRES: `table` was filled by InitUnitCodes.
-const UnitRemap* SettledUnit(const UnitCodeTable& table, const UnitCode& code);
 
 // Returns the row of kUnitRemapTable for `code` (cut to its first two
 // characters), or nullptr when none.

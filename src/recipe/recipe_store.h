@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/bounded_text.h"
@@ -34,11 +35,15 @@ inline constexpr std::uint16_t kDefaultServings = 1;
 
 struct IngredientEntry {
   Quantity quantity;  // zero means no amount
-  // The first two characters of the unit text until the writer turns it into
-  // one of the import format's codes.
+  // The first two characters of the unit text until normalising turns it
+  // into one of the import format's codes.
   UnitCode unit_code;
   UnitWord unit_word;  // the first 15 characters of the unit text
   IngredientText text;
+  // Set by normalising: the code a short unit word gave when it had to
+  // become "ea", which the progress stream announces; nothing when no
+  // warning is due.
+  std::optional<UnitCode> invalid_unit;
 };
 
 struct RecipeStore {

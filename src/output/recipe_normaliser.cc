@@ -1,8 +1,12 @@
-#include "output/ingredient_normaliser.h"
+#include "output/recipe_normaliser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "common/text_case.h"
 #include "output/ingredient_case.h"
@@ -11,7 +15,14 @@ namespace rcpcnv {
 namespace {
 
 constexpr std::string_view kEachCode = "ea";
+// The cloves rule may change the code "cl", and the carrots rule a code
+// that reads "ca", the start of a unit word "carrots".
 constexpr std::string_view kCloveCode = "cl";
+constexpr std::string_view kCarrotCode = "ca";
+constexpr std::string_view kCarrotStart = "CARR";
+
+// The servings the import format takes.
+constexpr std::uint16_t kMaxServings = 9999;
 
 // "Onions -chopped" becomes "Onions;chopped", given the position of the
 // first " -". Only that one is mended; later ones stay as they are.
@@ -44,8 +55,8 @@ void MoveCarrots(IngredientEntry& entry) {
   if (entry.unit_word.size() <= 3 || UpperChar(entry.unit_word[0]) != 'C') {
     return;
   }
-  BoundedText<4> start(entry.unit_word.view());
-  if (UpperText(start) != "CARR") return;
+  BoundedText<kCarrotStart.size()> start(entry.unit_word.view());
+  if (UpperText(start) != kCarrotStart) return;
   entry.unit_code.Assign(kEachCode);
   entry.text.Prepend(entry.unit_word.view());
   CapitaliseText(entry.text);
@@ -98,19 +109,16 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   text.AssignFromPadded(std::string_view(chars, size));
 }
 
-std::optional<UnitCode> PlaceUnknownUnit(IngredientEntry& entry,
-                                         const UnitCodeTable& codes) {
-  if (IsKnownUnit(codes, entry.unit_code.view())) return std::nullopt;
+void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes) {
+  if (IsKnownUnit(codes, entry.unit_code.view())) return;
   if (const UnitRemap* remap = FindUnitRemap(codes, entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
     entry.text.Prepend(remap->prefix);
-    return std::nullopt;
+    return;
   }
   PutWordInFront(entry.unit_word, entry.text);
-  std::optional<UnitCode> refused;
-  if (WarnsOfInvalidUnit(entry)) refused = entry.unit_code;
+  if (WarnsOfInvalidUnit(entry)) entry.invalid_unit = entry.unit_code;
   entry.unit_code.Assign(kEachCode);
-  return refused;
 }
 
 // A zero quantity means "no amount", which the import format writes as one.
@@ -120,51 +128,113 @@ void GiveZeroTheAmountOne(IngredientEntry& entry) {
 
 // Every rule after the first, given the position of the first " -" in the
 // capitalised text.
-std::optional<UnitCode> ApplyRulesAfterCase(IngredientEntry& entry,
-                                            const UnitCodeTable& codes,
-                                            std::size_t dash) {
+void ApplyRulesAfterCase(IngredientEntry& entry, const UnitCodeTable& codes,
+                         std::size_t dash) {
   MendDash(entry.text, dash);
   FixTablespoonAndCase(entry.unit_code);
   MoveCloves(entry);
   MoveCarrots(entry);
-  std::optional<UnitCode> refused = PlaceUnknownUnit(entry, codes);
+  PlaceUnknownUnit(entry, codes);
   GiveZeroTheAmountOne(entry);
-  return refused;
+}
+
+// Where a unit code ends up when no rule but the tablespoon and case rule
+// and the remap table can change it: each accepted code as itself, then
+// the rows of kUnitRemapTable.
+constexpr auto kSettledUnits = [] {
+  std::array<UnitRemap, kUnitCodes.size() + kUnitRemapTable.size()> rows{};
+  for (std::size_t i = 0; i < kUnitCodes.size(); ++i) {
+    rows[i] = {kUnitCodes[i], kUnitCodes[i], ""};
+  }
+  for (std::size_t i = 0; i < kUnitRemapTable.size(); ++i) {
+    rows[kUnitCodes.size() + i] = kUnitRemapTable[i];
+  }
+  return rows;
+}();
+static_assert(kSettledUnits.size() <= std::size_t{255});
+
+// The row of kSettledUnits that names `code`, or nullptr for none.
+const UnitRemap* SettledRow(std::string_view code) {
+  for (const UnitRemap& row : kSettledUnits) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
+}
+
+// Fills the entry of every pair that reads `code` in some letter case.
+// These are all the pairs that the tablespoon and case rule turns into an
+// accepted or remapped code: the rule either lower-cases a pair or makes
+// "T " of a tablespoon spelling, which reads "tb" in some case.
+void SettleCaseVariants(std::string_view code,
+                        std::array<std::uint8_t, 256 * 256>& settled) {
+  for (char first : {LowerChar(code[0]), UpperChar(code[0])}) {
+    for (char second : {LowerChar(code[1]), UpperChar(code[1])}) {
+      UnitCode variant;
+      variant.Append(first);
+      variant.Append(second);
+      const std::size_t pair = UnitCodePair(variant.view());
+      FixTablespoonAndCase(variant);
+      if (variant == kCloveCode || variant == kCarrotCode) continue;
+      if (const UnitRemap* row = SettledRow(variant.view())) {
+        settled[pair] =
+            static_cast<std::uint8_t>(row - kSettledUnits.data() + 1);
+      }
+    }
+  }
+}
+
+void TidyCategory(CategoryName& slot) {
+  CapitaliseText(slot);
+  while (!slot.empty() && slot[slot.size() - 1] == ' ') {
+    slot.Truncate(slot.size() - 1);
+  }
 }
 
 }  // namespace
 
-// Most entries have a text without " -" and a unit code that only the
-// tablespoon and case rule and the remap table change; for them one look-up
-// by the code's two characters stands for the rules after the first.
-std::optional<UnitCode> NormaliseIngredient(IngredientEntry& entry,
-                                            const UnitCodeTable& codes) {
-  const std::size_t dash = CapitaliseFindingDash(entry.text);
-  if (dash == std::string_view::npos) {
-    if (const UnitRemap* settled = SettledUnit(codes, entry.unit_code)) {
+RecipeNormaliser::RecipeNormaliser(const UnitCodeTable& codes) : codes_(codes) {
+  settled_.fill(0);
+  for (const UnitRemap& row : kSettledUnits) {
+    SettleCaseVariants(row.code, settled_);
+  }
+}
+
+void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
+  for (CategoryName& slot : store.categories) TidyCategory(slot);
+  if (store.servings < 1 || store.servings > kMaxServings) {
+    store.servings = kDefaultServings;
+  }
+  const auto count = static_cast<std::size_t>(store.ingredient_count);
+  for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
+    entry.invalid_unit.reset();
+    const std::size_t dash = CapitaliseFindingDash(entry.text);
+    // Most entries have a text without " -" and a unit code that only the
+    // tablespoon and case rule and the remap table change; for them one
+    // look-up by the code's two characters stands for the rules after the
+    // first.
+    const UnitRemap* settled =
+        dash == std::string_view::npos ? SettledUnit(entry.unit_code) : nullptr;
+    if (settled != nullptr) {
       entry.unit_code.AssignFromPadded(settled->new_code);
       if (!settled->prefix.empty()) entry.text.Prepend(settled->prefix);
       GiveZeroTheAmountOne(entry);
-      return std::nullopt;
+    } else {
+      ApplyRulesAfterCase(entry, codes_, dash);
     }
   }
-  return ApplyRulesAfterCase(entry, codes, dash);
 }
 
-std::optional<UnitCode> NormaliseIngredientByRules(IngredientEntry& entry,
-                                                   const UnitCodeTable& codes) {
-  return ApplyRulesAfterCase(entry, codes, CapitaliseFindingDash(entry.text));
+void RecipeNormaliser::NormaliseIngredientByRules(
+    IngredientEntry& entry) const {
+  entry.invalid_unit.reset();
+  ApplyRulesAfterCase(entry, codes_, CapitaliseFindingDash(entry.text));
 }
 
-// The line is put together in the buffer (see AppendLineOf).
-void AppendInvalidUnitLine(std::string_view refused_code,
-                           BufferedWriter& progress) {
-  assert(refused_code.size() <= UnitCode::kCapacity);
-  constexpr std::string_view kBefore = " Invalid unit (";
-  constexpr std::string_view kAfter = ") changed to \"ea\".";
-  constexpr std::size_t kLongestLine =
-      kBefore.size() + UnitCode::kCapacity + kAfter.size();
-  progress.AppendLineOf<kLongestLine>(kBefore, UnitCode(refused_code), kAfter);
+const UnitRemap* RecipeNormaliser::SettledUnit(const UnitCode& code) const {
+  if (!code.full()) return nullptr;
+  const std::uint8_t row = settled_[UnitCodePair(code.view())];
+  if (row == 0) return nullptr;
+  return &kSettledUnits[row - 1u];
 }
 
 }  // namespace rcpcnv

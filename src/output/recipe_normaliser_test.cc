@@ -1,4 +1,4 @@
-#include "output/ingredient_normaliser.h"
+#include "output/recipe_normaliser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/test_doubles.h"
+#include "output/recipe_writer.h"
 #include "output/unit_codes.h"
 #include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
@@ -117,25 +118,31 @@ constexpr NormaliseCase kNormaliseCases[] = {
     {1, "ZUCCHINI SLICE ", "thin", "      1 ea Zucchini slice thin", ""},
 };
 
-using NormaliseFunction = std::optional<UnitCode> (*)(IngredientEntry&,
-                                                      const UnitCodeTable&);
-
+// The rules for the first entry of a store, through the short cut and
+// without it: both must give the same entry.
 struct Normaliser {
   const char* name;
-  NormaliseFunction normalise;
+  void (*normalise)(const RecipeNormaliser&, RecipeStore&);
 };
 
-// NormaliseIngredient takes a short cut for entries that
-// NormaliseIngredientByRules takes through every rule; both must give the
-// same entry.
 const Normaliser kNormalisers[] = {
-    {"NormaliseIngredient", NormaliseIngredient},
-    {"NormaliseIngredientByRules", NormaliseIngredientByRules},
+    {"NormaliseRecipe", [](const RecipeNormaliser& n,
+                           RecipeStore& store) { n.NormaliseRecipe(store); }},
+    {"NormaliseIngredientByRules",
+     [](const RecipeNormaliser& n, RecipeStore& store) {
+       n.NormaliseIngredientByRules(store.ingredients[0]);
+     }},
+};
+
+// A unit code table, filled, and a normaliser over it.
+struct Normalising {
+  Normalising() { InitUnitCodes(codes); }
+  UnitCodeTable codes;
+  RecipeNormaliser normaliser{codes};
 };
 
 TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
-  UnitCodeTable codes;
-  InitUnitCodes(codes);
+  const Normalising n;
   for (const Normaliser& normaliser : kNormalisers) {
     for (const NormaliseCase& c : kNormaliseCases) {
       SCOPED_TRACE(testing::Message()
@@ -147,9 +154,8 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
       StringSink sink;
       BufferedWriter out(sink);
 
-      const std::optional<UnitCode> refused =
-          normaliser.normalise(entry, codes);
-      if (refused) AppendInvalidUnitLine(refused->view(), out);
+      normaliser.normalise(n.normaliser, store);
+      if (entry.invalid_unit) AppendInvalidUnitLine(*entry.invalid_unit, out);
       AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
                            entry.text, out);
 
@@ -158,7 +164,7 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
       if (!c.warning.empty())
         expected = std::string(c.warning) + "\r\n" + expected;
       EXPECT_EQ(sink.bytes(), expected);
-      EXPECT_TRUE(IsKnownUnit(codes, entry.unit_code.view()));
+      EXPECT_TRUE(IsKnownUnit(n.codes, entry.unit_code.view()));
       EXPECT_TRUE(entry.quantity ==
                   Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
     }
@@ -169,8 +175,7 @@ TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
 // unit word, before a text with and without " -": the short cut must leave
 // every entry as the rules do.
 TEST(NormaliseIngredientTest, ShortCutAgreesWithTheRulesForEveryCode) {
-  UnitCodeTable codes;
-  InitUnitCodes(codes);
+  const Normalising n;
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
       const std::string pair = {static_cast<char>(first),
@@ -180,15 +185,17 @@ TEST(NormaliseIngredientTest, ShortCutAgreesWithTheRulesForEveryCode) {
           SCOPED_TRACE(testing::Message() << first << " " << second << " ["
                                           << word << "] [" << text << "]");
           RecipeStore store;
+          RecipeStore store_by_rules;
           AddIngredient(store, Quantity(), word, text);
-          AddIngredient(store, Quantity(), word, text);
-          IngredientEntry& by_rules = store.ingredients[0];
-          IngredientEntry& entry = store.ingredients[1];
+          AddIngredient(store_by_rules, Quantity(), word, text);
+          IngredientEntry& by_rules = store_by_rules.ingredients[0];
+          IngredientEntry& entry = store.ingredients[0];
 
-          const std::optional<UnitCode> refused_by_rules =
-              NormaliseIngredientByRules(by_rules, codes);
-          const std::optional<UnitCode> refused =
-              NormaliseIngredient(entry, codes);
+          n.normaliser.NormaliseIngredientByRules(by_rules);
+          n.normaliser.NormaliseRecipe(store);
+          const std::optional<UnitCode>& refused_by_rules =
+              by_rules.invalid_unit;
+          const std::optional<UnitCode>& refused = entry.invalid_unit;
           ASSERT_EQ(refused.has_value(), refused_by_rules.has_value());
           if (refused) {
             EXPECT_EQ(refused->view(), refused_by_rules->view());
@@ -206,8 +213,7 @@ TEST(NormaliseIngredientTest, ShortCutAgreesWithTheRulesForEveryCode) {
 // where an earlier, longer one went on: what lies past its end, " -" and
 // capitals among it, takes no part.
 TEST(NormaliseIngredientTest, IgnoresWhatAnEarlierTextLeftPastTheEnd) {
-  UnitCodeTable codes;
-  InitUnitCodes(codes);
+  const Normalising n;
   struct LeftOverCase {
     std::string_view earlier;
     std::size_t kept;
@@ -228,7 +234,8 @@ TEST(NormaliseIngredientTest, IgnoresWhatAnEarlierTextLeftPastTheEnd) {
     StringSink sink;
     BufferedWriter out(sink);
 
-    EXPECT_FALSE(NormaliseIngredient(entry, codes).has_value());
+    n.normaliser.NormaliseRecipe(store);
+    EXPECT_FALSE(entry.invalid_unit.has_value());
     AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
                          entry.text, out);
 
@@ -253,11 +260,11 @@ TEST(AppendLinesTest, SameBytesWhereverTheBufferEnds) {
          AppendIngredientLine(quantity, code, text, out);
        },
        "1-1/2   ts Chopped fresh flat parsley l\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine("bo", out); },
+      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode("bo"), out); },
        " Invalid unit (bo) changed to \"ea\".\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine("c", out); },
+      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode("c"), out); },
        " Invalid unit (c) changed to \"ea\".\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine("", out); },
+      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode(""), out); },
        " Invalid unit () changed to \"ea\".\r\n"},
   };
   for (const LineCase& c : kCases) {
@@ -274,6 +281,62 @@ TEST(AppendLinesTest, SameBytesWhereverTheBufferEnds) {
       ASSERT_TRUE(out.Flush());
       EXPECT_EQ(sink.bytes(), filler + std::string(extra, '-') + c.line + "|");
     }
+  }
+}
+
+// The codes settled by their two characters alone: the code the rules
+// give them, and the word they put in front of the text ("-" for none
+// settled).
+TEST(NormaliseIngredientTest, SettledUnitGivesWhereTheRulesSettleACode) {
+  const Normalising n;
+  struct SettledCase {
+    std::string_view code;
+    std::string_view new_code;
+    std::string_view prefix;
+  };
+  constexpr SettledCase kCases[] = {
+      {"ts", "ts", ""},
+      {"TS", "ts", ""},
+      {"Tb", "T ", ""},
+      {"tb", "T ", ""},
+      {"TB", "T ", ""},
+      {"tB", "tb", ""},
+      {"T ", "T ", ""},
+      {"t ", "t ", ""},
+      {"ML", "ml", ""},
+      {"x ", "x ", ""},
+      {"X ", "x ", ""},
+      {"cu", "c ", ""},
+      {"Cu", "c ", ""},
+      {"C.", "c ", ""},
+      {"0Z", "oz", ""},
+      {"me", "ea", "Med "},
+      {"MD", "ea", "Med "},
+      {"sL", "ea", "Sl "},
+      {"EA", "ea", ""},
+      // The cloves and carrots rules may change these.
+      {"cl", "-", ""},
+      {"CL", "-", ""},
+      {"ca", "-", ""},
+      {"cA", "-", ""},
+      // Unknown codes, and codes of fewer than two characters.
+      {"bo", "-", ""},
+      {"eg", "-", ""},
+      {"1/", "-", ""},
+      {"\xc1\xe1", "-", ""},
+      {"t", "-", ""},
+      {"", "-", ""},
+  };
+  for (const SettledCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "[" << c.code << "]");
+    const UnitRemap* settled = n.normaliser.SettledUnit(UnitCode(c.code));
+    if (c.new_code == "-") {
+      EXPECT_EQ(settled, nullptr);
+      continue;
+    }
+    ASSERT_NE(settled, nullptr);
+    EXPECT_EQ(settled->new_code, c.new_code);
+    EXPECT_EQ(settled->prefix, c.prefix);
   }
 }
 
