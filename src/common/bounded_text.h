@@ -65,6 +65,14 @@ void CopyShort(char* to, const char* from, std::size_t n) {
   if (n == 1) to[0] = from[0];
 }
 
+// A view of at most N characters with N bytes readable from its start, the
+// bytes after it included, so that it can be copied whole, with a size known
+// when compiling, as a bounded text is.
+template <std::size_t N>
+struct PaddedText {
+  std::string_view text;
+};
+
 // A text of 0 to N single-byte characters held in place. Assigning a longer
 // text keeps its first N characters; appending to a full text drops what does
 // not fit. Positions are counted from 0.

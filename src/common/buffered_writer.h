@@ -21,12 +21,28 @@ namespace rcpcnv {
 // Every line the converter writes ends with CR LF.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// A text of at most N characters with N bytes readable from its start, the
-// bytes after it included, which AppendLineOf copies whole as it copies a
-// bounded text.
+// The most bytes a piece of BufferedWriter::AppendLineOf puts down, known
+// from its type alone: a bounded or padded text its capacity, a character
+// one, and a constant text, a character array that a zero ends, its
+// characters. Other types have none, and a std::string_view cannot be a
+// piece.
+template <typename Piece>
+struct MostBytesOf;
 template <std::size_t N>
-struct PaddedText {
-  std::string_view text;
+struct MostBytesOf<BoundedText<N>> {
+  static constexpr std::size_t value = N;
+};
+template <std::size_t N>
+struct MostBytesOf<PaddedText<N>> {
+  static constexpr std::size_t value = N;
+};
+template <>
+struct MostBytesOf<char> {
+  static constexpr std::size_t value = 1;
+};
+template <std::size_t N>
+struct MostBytesOf<char[N]> {
+  static constexpr std::size_t value = N - 1;
 };
 
 class BufferedWriter {
@@ -65,10 +81,6 @@ class BufferedWriter {
     CopyInPieces<N>(buffer_.data() + used_, text.data());
     used_ += text.size();
   }
-  template <std::size_t N>
-  void Append(PaddedText<N> padded) {
-    Append(padded.text);
-  }
   void Append(char c) { Append(std::string_view(&c, 1)); }
   void EndLine() { Append(kLineEnd); }
   void AppendLine(std::string_view text) {
@@ -81,25 +93,26 @@ class BufferedWriter {
     EndLine();
   }
 
-  // Appends `pieces` (texts, bounded and padded texts and characters) and a
-  // line end.
-  // kLongest bounds what the pieces hold, each bounded text counted at its
-  // capacity. Where the buffer has room for that, the line is put together
+  // Appends `pieces` (bounded and padded texts, characters and constant
+  // texts, see MostBytesOf) and a line end. Where the buffer has room for the
+  // most the pieces can hold, summed from their types, the line is put together
   // in the buffer itself, bounded texts copied whole with sizes known when
   // compiling, for one check of the room left instead of one per piece;
   // otherwise the pieces are appended one by one.
-  template <std::size_t kLongest, typename... Pieces>
+  template <typename... Pieces>
   void AppendLineOf(const Pieces&... pieces) {
-    constexpr std::size_t kRoom = kLongest + kLineEnd.size();
+    constexpr std::size_t kRoom =
+        (MostBytesOf<Pieces>::value + ... + kLineEnd.size());
     if (kRoom <= capacity_ - used_) {
       char* const line = buffer_.data() + used_;
       char* at = line;
       ((at = Put(at, pieces)), ...);
       at = Put(at, kLineEnd);
       used_ += static_cast<std::size_t>(at - line);
+      assert(used_ <= capacity_);
       return;
     }
-    (Append(pieces), ...);
+    (AppendPiece(pieces), ...);
     EndLine();
   }
 
@@ -129,6 +142,24 @@ class BufferedWriter {
   static char* Put(char* at, PaddedText<N> padded) {
     CopyInPieces<N>(at, padded.text.data());
     return at + padded.text.size();
+  }
+  template <std::size_t N>
+  static char* Put(char* at, const char (&text)[N]) {
+    return Put(at, std::string_view(text, N - 1));
+  }
+
+  // The same pieces appended one at a time.
+  template <typename Piece>
+  void AppendPiece(const Piece& piece) {
+    Append(piece);
+  }
+  template <std::size_t N>
+  void AppendPiece(PaddedText<N> padded) {
+    Append(padded.text);
+  }
+  template <std::size_t N>
+  void AppendPiece(const char (&text)[N]) {
+    Append(std::string_view(text, N - 1));
   }
 
   // Flushes the buffer, then buffers `text` or, if it is larger than the

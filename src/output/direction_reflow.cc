@@ -14,7 +14,7 @@ constexpr std::size_t kBreakSearch = 75;
 // it stays within the 74 of every line but the last.
 constexpr std::size_t kForcedBreak = 74;
 
-constexpr std::string_view kDirectionIndent = "  ";
+constexpr char kDirectionIndent[] = "  ";
 
 // Every line taken from a join starts within its first kBreakSearch
 // characters, so that a whole line's capacity can be read from there on:
@@ -37,10 +37,8 @@ void KeepRest(ReflowText& running, std::string_view rest) {
 // kBreakSearch characters of the join or is a whole entry, so that a line's
 // capacity can be read from its start.
 void PutLine(std::string_view line, BufferedWriter& output) {
-  constexpr std::size_t kLongestLine =
-      kDirectionIndent.size() + DirectionLine::kCapacity;
-  output.AppendLineOf<kLongestLine>(kDirectionIndent,
-                                    PaddedText<DirectionLine::kCapacity>{line});
+  output.AppendLineOf(kDirectionIndent,
+                      PaddedText<DirectionLine::kCapacity>{line});
 }
 
 }  // namespace

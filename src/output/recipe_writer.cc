@@ -19,7 +19,7 @@ constexpr std::string_view kBlockOpening =
     "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
     "\r\n"
     "     Title: ";
-constexpr std::string_view kCategoriesLabel = "Categories: ";
+constexpr char kCategoriesLabel[] = "Categories: ";
 constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
 constexpr std::string_view kBlockEnd = "-----";
@@ -28,13 +28,9 @@ constexpr std::string_view kBlockEnd = "-----";
 // longest line fits, it is put together in the buffer itself, for one check
 // of the room left instead of seven.
 void WriteCategories(const RecipeStore& store, BufferedWriter& output) {
-  constexpr std::size_t kLongestLine =
-      kCategoriesLabel.size() + kCategorySlots * (1 + CategoryName::kCapacity) -
-      1;
   static_assert(kCategorySlots == 3);
-  output.AppendLineOf<kLongestLine>(kCategoriesLabel, store.categories[0], ' ',
-                                    store.categories[1], ' ',
-                                    store.categories[2]);
+  output.AppendLineOf(kCategoriesLabel, store.categories[0], ' ',
+                      store.categories[1], ' ', store.categories[2]);
 }
 
 // REQUIRES: the servings have at most four digits, as normalising leaves
@@ -86,19 +82,14 @@ void AppendIngredientLine(const QuantityText& quantity_column,
                           const UnitCode& unit_code, const IngredientText& text,
                           BufferedWriter& out) {
   assert(unit_code.full());
-  constexpr std::size_t kLongestLine = QuantityText::kCapacity + 1 +
-                                       UnitCode::kCapacity + 1 +
-                                       IngredientText::kCapacity;
-  out.AppendLineOf<kLongestLine>(quantity_column, ' ', unit_code, ' ', text);
+  out.AppendLineOf(quantity_column, ' ', unit_code, ' ', text);
 }
 
 void AppendInvalidUnitLine(const UnitCode& refused_code,
                            BufferedWriter& progress) {
-  constexpr std::string_view kBefore = " Invalid unit (";
-  constexpr std::string_view kAfter = ") changed to \"ea\".";
-  constexpr std::size_t kLongestLine =
-      kBefore.size() + UnitCode::kCapacity + kAfter.size();
-  progress.AppendLineOf<kLongestLine>(kBefore, refused_code, kAfter);
+  constexpr char kBefore[] = " Invalid unit (";
+  constexpr char kAfter[] = ") changed to \"ea\".";
+  progress.AppendLineOf(kBefore, refused_code, kAfter);
 }
 
 }  // namespace rcpcnv
