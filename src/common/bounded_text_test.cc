@@ -189,17 +189,10 @@ TEST(TextCaseTest, EightCharsAtATimeAgreeWithOneAtATime) {
       const EightChars lowered = LowerEightChars(chars);
       unsigned char result[8];
       std::memcpy(result, &lowered, sizeof result);
-      bool holds_dash = false;
       for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(result[i], static_cast<unsigned char>(
                                  LowerChar(static_cast<char>(bytes[i]))));
-        holds_dash = holds_dash || bytes[i] == '-';
       }
-      const char c = static_cast<char>(value);
-      const bool holds_value =
-          std::memchr(bytes, value, sizeof bytes) != nullptr;
-      EXPECT_EQ(HoldsChar(chars, c), holds_value);
-      EXPECT_EQ(HoldsChar(chars, '-'), holds_dash);
     }
   }
 }

@@ -54,13 +54,12 @@ constexpr EightChars LowerEightChars(EightChars chars) {
   return chars | (upper >> 2);  // bit 7 to bit 5: 'A' + 32 is 'a'
 }
 
-// True when one of the eight characters is `c`.
-constexpr bool HoldsChar(EightChars chars, char c) {
-  const EightChars differ = chars ^ (static_cast<unsigned char>(c) * kEachByte);
-  // The top bit of a byte stays clear only where the byte of `differ` is 0.
-  const EightChars nonzero =
-      ((differ & (0x7f * kEachByte)) + 0x7f * kEachByte) | differ;
-  return (~nonzero & (0x80 * kEachByte)) != 0;
+// Lower-cases the eight characters from `chars` on in one step.
+inline void LowerEightAt(char* chars) {
+  EightChars group;
+  std::memcpy(&group, chars, sizeof group);
+  group = LowerEightChars(group);
+  std::memcpy(chars, &group, sizeof group);
 }
 
 // Lower-cases the characters of `text` from position `from` on, eight at a
@@ -70,10 +69,7 @@ template <std::size_t N>
 std::size_t LowerEightsFrom(BoundedText<N>& text, std::size_t from) {
   std::size_t i = from;
   for (; i + sizeof(EightChars) <= text.size(); i += sizeof(EightChars)) {
-    EightChars chars;
-    std::memcpy(&chars, &text[i], sizeof chars);
-    chars = LowerEightChars(chars);
-    std::memcpy(&text[i], &chars, sizeof chars);
+    LowerEightAt(text.data() + i);
   }
   return i;
 }
@@ -114,10 +110,7 @@ void CapitaliseText(BoundedText<N>& text) {
     for (std::size_t i = 1; i < N; i += sizeof(EightChars)) {
       const std::size_t at =
           i + sizeof(EightChars) <= N ? i : N - sizeof(EightChars);
-      EightChars group;
-      std::memcpy(&group, chars + at, sizeof group);
-      group = LowerEightChars(group);
-      std::memcpy(chars + at, &group, sizeof group);
+      LowerEightAt(chars + at);
     }
     chars[0] = UpperChar(chars[0]);
   } else {

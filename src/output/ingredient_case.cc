@@ -2,43 +2,16 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "common/text_case.h"
 
 namespace rcpcnv {
 
-// Most texts have no dash, so the eight characters of a group are looked
-// at one by one only when they hold one.
+// Case cannot move a " -", so it is looked for after the capitals are set.
 std::size_t CapitaliseFindingDashByEights(IngredientText& text) {
-  const std::size_t size = text.size();
-  std::size_t dash = std::string_view::npos;
-  if (size == 0) return dash;
-  text[0] = UpperChar(text[0]);
-  std::size_t i = 1;
-  for (; i + sizeof(EightChars) <= size; i += sizeof(EightChars)) {
-    EightChars chars;
-    std::memcpy(&chars, &text[i], sizeof chars);
-    if (dash == std::string_view::npos && HoldsChar(chars, '-')) {
-      for (std::size_t j = i; j < i + sizeof chars; ++j) {
-        if (text[j] == '-' && text[j - 1] == ' ') {
-          dash = j - 1;
-          break;
-        }
-      }
-    }
-    chars = LowerEightChars(chars);
-    std::memcpy(&text[i], &chars, sizeof chars);
-  }
-  for (; i < size; ++i) {
-    const char c = text[i];
-    text[i] = LowerChar(c);
-    if (c == '-' && text[i - 1] == ' ' && dash == std::string_view::npos) {
-      dash = i - 1;
-    }
-  }
-  return dash;
+  CapitaliseText(text);
+  return text.view().find(" -");
 }
 
 #if RCPCNV_SSE2

@@ -16,7 +16,7 @@ namespace rcpcnv {
 // one pass over the text instead of a second one that searches it.
 std::size_t CapitaliseFindingDash(IngredientText& text);
 
-// The same, eight characters at a time, on every processor.
+// The same, by CapitaliseText and a search, on every processor.
 std::size_t CapitaliseFindingDashByEights(IngredientText& text);
 
 #if RCPCNV_SSE2

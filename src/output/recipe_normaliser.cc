@@ -101,10 +101,7 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   static_assert(UnitWord::kCapacity + 1 <= kLowered &&
                 1 + kLowered <= IngredientText::kCapacity);
   for (std::size_t i = 1; i < 1 + kLowered; i += sizeof(EightChars)) {
-    EightChars group;
-    std::memcpy(&group, chars + i, sizeof group);
-    group = LowerEightChars(group);
-    std::memcpy(chars + i, &group, sizeof group);
+    LowerEightAt(chars + i);
   }
   text.AssignFromPadded(std::string_view(chars, size));
 }
