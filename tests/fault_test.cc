@@ -185,12 +185,7 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
     std::cout << "[ SKIPPED  ] the cases that need a mount namespace: this "
                  "process may not mount a tmpfs\n";
   }
-  if (UnderEmulator()) {
-    std::cout << "[ SKIPPED  ] the hard stack limit case: the emulator "
-                 "gives the program a stack of its own, whatever the limit\n";
-  }
   for (const FaultCase& c : cases) {
-    if (c.options.stack_hard_limit && UnderEmulator()) continue;
     for (bool existing : {true, false}) {
       if (c.needs_output && !existing) continue;
       if (c.needs_mounts && !mounts) continue;
