@@ -9,7 +9,7 @@
 namespace rcpcnv {
 
 // Case cannot move a " -", so it is looked for after the capitals are set.
-std::size_t CapitaliseFindingDashByEights(IngredientText& text) {
+std::size_t CapitaliseFindingDashByBytes(IngredientText& text) {
   CapitaliseText(text);
   return text.view().find(" -");
 }
@@ -76,7 +76,7 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
 // tail of characters left over.
 std::size_t CapitaliseFindingDash(IngredientText& text) {
   return RCPCNV_VECTOR_OR_PORTABLE(CapitaliseFindingDashBySse2,
-                                   CapitaliseFindingDashByEights)(text);
+                                   CapitaliseFindingDashByBytes)(text);
 }
 
 }  // namespace rcpcnv

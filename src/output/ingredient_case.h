@@ -17,7 +17,7 @@ namespace rcpcnv {
 std::size_t CapitaliseFindingDash(IngredientText& text);
 
 // The same, by CapitaliseText and a search, on every processor.
-std::size_t CapitaliseFindingDashByEights(IngredientText& text);
+std::size_t CapitaliseFindingDashByBytes(IngredientText& text);
 
 #if RCPCNV_SSE2
 // The same, the whole text in two groups of sixteen characters that

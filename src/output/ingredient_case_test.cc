@@ -21,7 +21,7 @@ struct Implementation {
 
 const Implementation kImplementations[] = {
     {"CapitaliseFindingDash", CapitaliseFindingDash},
-    {"CapitaliseFindingDashByEights", CapitaliseFindingDashByEights},
+    {"CapitaliseFindingDashByBytes", CapitaliseFindingDashByBytes},
 #if RCPCNV_SSE2
     {"CapitaliseFindingDashBySse2", CapitaliseFindingDashBySse2},
 #endif
