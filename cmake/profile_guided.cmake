@@ -2,9 +2,8 @@
 # compiled, a training build of the same sources with the same options, but
 # instrumented, converts a synthetic collection; the program is then
 # compiled with the counts that run left, so that the compiler inlines and
-# lays out the code by how often each path runs. On the 100 MB synthetic
-# collection that took a conversion from 10.37 to 9.87 instructions per input
-# byte (callgrind) and about 5% of its wall time.
+# lays out the code by how often each path runs. What that buys is measured
+# in the table of bench/README.md.
 #
 # The counts are kept by object file, named by its path from the top of the
 # build folder, so the training build's folder and this one must share their
