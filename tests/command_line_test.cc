@@ -168,28 +168,34 @@ TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
 }
 
 // A folder that may not be written, with an output that may: no temporary
-// file can be made, and the output is written in place as it always was. A
-// new output cannot be made there at all.
-TEST_F(CommandLineTest, OutputInReadOnlyFolderIsWrittenInPlace) {
+// file can be made, and the run is refused before it reads the input,
+// leaving the output as it was; a new output cannot be made there either.
+TEST_F(CommandLineTest, OutputInReadOnlyFolderIsRefusedAndKept) {
   namespace fs = std::filesystem;
   const fs::perms read_only_folder =
       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  const std::string old_output = "old recipes that are longer than the new";
   WriteFile("in.txt", "\"Soup\"\r\n");
-  ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
   fs::create_directory(Path("ro"));
-  WriteFile("ro/out.dkf", "old recipes that are longer than the new");
+  WriteFile("ro/out.dkf", old_output);
   fs::permissions(Path("ro/out.dkf"), fs::perms::all);
   fs::permissions(Path("ro"), read_only_folder);
-  RunResult result =
+  RunResult existing =
       Run({"in.txt", "ro/out.dkf"}, {.obey_permissions_if_root = true});
   RunResult refused =
       Run({"in.txt", "ro/new.dkf"}, {.obey_permissions_if_root = true});
   fs::permissions(Path("ro"), fs::perms::owner_all);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(ReadFile("ro/out.dkf"), ReadFile("expected.dkf"));
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, Banner() + "DK file name (ro/new.dkf) invalid!\r\n");
+  for (const auto& [result, name] :
+       {std::pair{existing, "ro/out.dkf"}, std::pair{refused, "ro/new.dkf"}}) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + name +
+                              ") invalid!\r\n"
+                              "rcpcnv: cannot create a temporary file beside " +
+                              name + ": Permission denied\r\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadFile("ro/out.dkf"), old_output);
   EXPECT_FALSE(Exists("ro/new.dkf"));
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }

@@ -25,7 +25,7 @@ enum class Setup {
   // The output's folder `small` is a 16 KiB tmpfs, which the output fills.
   kSmallDisk,
   // The output is a mount point (bound onto itself), which no rename can
-  // replace: everything is written and closed, and the last step fails.
+  // replace: found before the work.
   kBusyOutput,
 };
 
@@ -158,12 +158,13 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        false,
        Setup::kSmallDisk,
        true},
-      {"output that cannot be replaced at the end",
+      {"output that the rename cannot replace (a mount point)",
        {"in.txt", "out.dkf"},
        {},
-       2,
-       console + "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
-       "progress",
+       1,
+       Banner() + "DK file name (out.dkf) invalid!\r\n"
+                  "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
+       "",
        true,
        Setup::kBusyOutput,
        true},

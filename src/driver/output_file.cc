@@ -1,39 +1,72 @@
 #include "driver/output_file.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/magic.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
-#include "driver/file_open.h"
+#include "driver/file_attributes.h"
 
 namespace rcpcnv {
 namespace {
 
-constexpr std::array<int, 3> kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
 // The system's own limit on the links followed in one name.
 constexpr int kMaxLinkHops = 40;
-// Appended to the output's name, with a dot in front of it, to name the
-// temporary file; the X's become a unique text.
+// Put after a dot and the output's name to name the temporary file; the X's
+// become a random text.
 constexpr std::string_view kTemporarySuffix = ".rcpcnv-XXXXXX";
+constexpr std::string_view kRandomLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// New names tried before the folder is taken as unable to hold one.
+constexpr int kTemporaryTries = 100;
 
 // The temporary file that a signal must remove, or null. A signal handler
 // can reach nothing but a global; this is the program's only one.
-std::atomic<const char*> pending_temporary{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free,
+std::atomic<const OutputFile::Temporary*> pending_temporary{nullptr};
+static_assert(std::atomic<const OutputFile::Temporary*>::is_always_lock_free,
               "the signal handler reads the pointer without a lock");
 
+// The signals whose default action ends the process, less SIGKILL and
+// SIGSTOP, which no program can catch, and SIGPIPE and SIGXFSZ, which the
+// run ignores.
+sigset_t CleanupSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+        SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM,
+        SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
+    sigaddset(&signals, signal_number);
+  }
+#ifdef SIGSTKFLT
+  sigaddset(&signals, SIGSTKFLT);
+#endif
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    sigaddset(&signals, signal_number);
+  }
+  return signals;
+}
+
 void RemovePendingTemporary(int signal_number) {
-  const char* name = pending_temporary.load();
-  if (name != nullptr) ::unlink(name);
+  const OutputFile::Temporary* temporary = pending_temporary.load();
+  if (temporary != nullptr) {
+    ::unlinkat(temporary->folder_fd, temporary->name.data(), 0);
+  }
   // SA_RESETHAND has put back the default action, and the signal stays
   // blocked while this handler runs: raised again, it ends the process as
-  // soon as the handler returns, with the status the signal always gives.
+  // soon as the handler returns, as the signal always does.
   ::raise(signal_number);
 }
 
@@ -41,59 +74,101 @@ void RemovePendingTemporary(int signal_number) {
 // a temporary file half made or already renamed.
 class CleanupSignalsHeld {
  public:
-  CleanupSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : kCleanupSignals) sigaddset(&held, signal_number);
-    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  CleanupSignalsHeld() : held_(CleanupSignals()) {
+    ::sigprocmask(SIG_BLOCK, &held_, &previous_);
   }
   ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
   CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
   CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
 
+  // Takes the held signals that have arrived, so that they end nothing.
+  void LetPendingGo() {
+    const struct timespec now = {0, 0};
+    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
+    }
+  }
+
  private:
+  sigset_t held_;
   sigset_t previous_;
 };
 
-// The length of the folder part of `path`, its last slash included.
-std::size_t FolderPartSize(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
+bool OnProc(int folder_fd) {
+  struct statfs system;
+  return ::fstatfs(folder_fd, &system) == 0 &&
+         static_cast<unsigned long>(system.f_type) == PROC_SUPER_MAGIC;
 }
 
-// Sets `path` to `name` with every symbolic link in its last part followed,
-// as far as the links lead (the file at the end may not exist). Returns false
-// when the links go too deep or a name is too long.
-bool FollowLinks(const char* name, PathText& path) {
-  if (!path.Assign(name)) return false;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      return true;
-    }
-    std::array<char, PATH_MAX> link;
-    ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
-    if (size <= 0 || static_cast<std::size_t>(size) == link.size()) {
-      return false;
-    }
-    std::string_view target(link.data(), static_cast<std::size_t>(size));
-    // A relative link is read from the folder of the link itself.
-    PathText followed;
-    std::string_view folder =
-        path.view().substr(0, FolderPartSize(path.view()));
-    if (target.front() != '/' && !followed.Assign(folder)) return false;
-    if (!followed.Append(target) || !path.Assign(followed.view())) {
-      return false;
-    }
+// The rule by which the system refuses to follow links in sticky folders
+// that everyone may write to (fs.protected_symlinks): such a link is
+// followed only when the running user or the folder's owner owns it.
+bool MayFollow(int folder_fd, const struct stat& link) {
+  struct stat folder;
+  if (::fstat(folder_fd, &folder) != 0) return false;
+  constexpr mode_t kSharedSticky = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & kSharedSticky) != kSharedSticky ||
+         link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Whether the running process may remove other users' files from sticky
+// folders (CAP_FOWNER).
+bool OverridesStickyFolders() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// The error the rename over `name` in `folder_fd` would fail with, found
+// before the work: EBUSY for a mount point (a file bound onto another),
+// EPERM for another user's file in a sticky folder; 0 when it may go on.
+int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
+  struct stat folder;
+  if (::fstat(folder_fd, &folder) != 0) return errno;
+  // A system too old to tell a mount point still shows one of another file
+  // system by its device.
+  struct statx extended;
+  bool told = ::statx(folder_fd, name, AT_SYMLINK_NOFOLLOW, STATX_INO,
+                      &extended) == 0 &&
+              (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+  bool mount_root = told
+                        ? (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
+                        : file.st_dev != folder.st_dev;
+  if (mount_root) return EBUSY;
+  uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && file.st_uid != user &&
+      folder.st_uid != user && !OverridesStickyFolders()) {
+    return EPERM;
   }
-  return false;
+  return 0;
 }
 
 // The permission bits of a file created new, as open() would give them.
-unsigned NewFileMode() {
+mode_t NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  return 0666 & ~mask;
+}
+
+// Fills the X's at the end of `name` with random letters.
+void Randomise(std::array<char, NAME_MAX + 1>& name, std::size_t size) {
+  std::array<unsigned char, 6> random;
+  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(random.size())) {
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 16);
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+      mixed ^= mixed >> 29;
+    }
+  }
+  for (std::size_t i = 0; i < random.size(); ++i) {
+    name[size - random.size() + i] =
+        kRandomLetters[random[i] % kRandomLetters.size()];
+  }
 }
 
 }  // namespace
@@ -112,20 +187,13 @@ bool PathText::Append(std::string_view text) {
   return true;
 }
 
-void PathText::Truncate(std::size_t size) {
-  size_ = size;
-  data_[size_] = '\0';
-}
-
 void RemoveTemporaryOnSignals() {
   struct sigaction action = {};
   action.sa_handler = RemovePendingTemporary;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kCleanupSignals) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
+  action.sa_mask = CleanupSignals();
   action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
-  for (int signal_number : kCleanupSignals) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&action.sa_mask, signal_number) != 1) continue;
     struct sigaction previous = {};
     if (::sigaction(signal_number, nullptr, &previous) == 0 &&
         previous.sa_handler == SIG_IGN) {
@@ -136,95 +204,215 @@ void RemoveTemporaryOnSignals() {
 }
 
 OutputFile::~OutputFile() {
-  if (!has_temporary_) return;
-  CleanupSignalsHeld held;
-  ::unlink(temporary_.c_str());
-  pending_temporary.store(nullptr);
+  if (has_temporary_) {
+    CleanupSignalsHeld held;
+    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+    pending_temporary.store(nullptr);
+  }
+  if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
-int OutputFile::Open(const char* name, int input_fd) {
+// Walks the output's name to the folder and name of the file it stands for:
+// each folder is opened once and the next step taken from it, and each link
+// is read here, with the sticky folder rule, rather than left to the system.
+// A link in /proc that stands for an open file (/dev/stdout,
+// /proc/self/fd/N) is followed by the system, as no name leads there: a
+// FIFO, device or terminal is written in place, and a regular file only
+// replaced when the name the link gives still leads to it.
+int OutputFile::Open(const char* name, int input_fd, OutputRefusal* refusal,
+                     int* error) {
+  *refusal = OutputRefusal::kInvalid;
+  *error = 0;
   std::string_view name_text = name;
-  struct stat input;
+  FileIdentity input;
+  PathText path;
   if (name_text.empty() || name_text.back() == '/' ||
-      ::fstat(input_fd, &input) != 0) {
+      !IdentifyOpenFile(input_fd, &input) || !path.Assign(name_text)) {
     return -1;
   }
-  struct stat existing;
-  if (::stat(name, &existing) != 0) {
-    // Nothing of that name yet, or a link to a name that does not exist:
-    // the new file is made where the link leads, as open() would make it.
-    if (errno != ENOENT || !FollowLinks(name, target_)) return -1;
-    return CreateTemporary(NewFileMode());
-  }
-  if (S_ISDIR(existing.st_mode) || SameFile(existing, input)) return -1;
-  // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
-  // as before, but stays as it is unless it is written in place.
-  int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  struct stat opened;
-  if (fd < 0) return -1;
-  if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode) ||
-      SameFile(opened, input)) {
-    ::close(fd);
-    return -1;
-  }
-  if (!S_ISREG(opened.st_mode)) return fd;
-  // The name may lead to the file by a way that cannot be followed by name
-  // (a /proc descriptor link to a deleted file): the file is then written
-  // in place rather than a wrong one replaced.
-  struct stat target;
-  if (FollowLinks(name, target_) && ::stat(target_.c_str(), &target) == 0 &&
-      SameFile(target, opened)) {
-    int temporary_fd = CreateTemporary(opened.st_mode & 0777u);
-    if (temporary_fd >= 0) {
-      ::close(fd);
-      return temporary_fd;
+  bool through_proc = false;
+  struct stat proc_target = {};
+  struct stat info = {};
+  for (int hop = 0;; ++hop) {
+    if (hop > kMaxLinkHops || !EnterFolder(path.view())) return -1;
+    int found =
+        ::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    if (found != 0) {
+      if (errno != ENOENT || through_proc) return -1;
+      return CreateNew(refusal, error);
+    }
+    if (!S_ISLNK(info.st_mode)) break;
+    if (!MayFollow(folder_fd_, info)) {
+      *refusal = OutputRefusal::kLinkNotFollowed;
+      return -1;
+    }
+    if (OnProc(folder_fd_)) {
+      if (::fstatat(folder_fd_, name_.c_str(), &proc_target, 0) != 0) {
+        return -1;
+      }
+      if (!S_ISREG(proc_target.st_mode)) return OpenInPlace(true, input);
+      through_proc = true;
+    }
+    std::array<char, PATH_MAX> link;
+    ssize_t size =
+        ::readlinkat(folder_fd_, name_.c_str(), link.data(), link.size());
+    if (size <= 0 || static_cast<std::size_t>(size) == link.size() ||
+        link[static_cast<std::size_t>(size) - 1] == '/' ||
+        !path.Assign({link.data(), static_cast<std::size_t>(size)})) {
+      return -1;
     }
   }
-  // A folder without write permission, and a file that may be written:
-  // written in place as it always was, rather than refused.
-  if (::ftruncate(fd, 0) != 0) {
+  if (through_proc && (info.st_dev != proc_target.st_dev ||
+                       info.st_ino != proc_target.st_ino)) {
+    return -1;
+  }
+  if (S_ISDIR(info.st_mode)) return -1;
+  if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
+  // Opened for writing without O_CREAT or O_TRUNC: the existing file must be
+  // writable, as it always had to be, but stays as it is.
+  int fd = ::openat(folder_fd_, name_.c_str(),
+                    O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    // Out of descriptors: the temporary file could not be made either.
+    *refusal = OutputRefusal::kNoTemporary;
+    *error = errno;
+  }
+  if (fd < 0) return -1;
+  return ReplaceRegular(fd, info, input, refusal, error);
+}
+
+bool OutputFile::EnterFolder(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  PathText folder;
+  bool split = slash == std::string_view::npos
+                   ? folder.Assign(".")
+                   : folder.Assign(path.substr(0, slash == 0 ? 1 : slash));
+  std::string_view own =
+      slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (!split) return false;
+  // A relative name is read from the folder of the link that gave it.
+  int fd = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, folder.c_str(),
+                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+  folder_fd_ = fd;
+  return name_.Assign(own);
+}
+
+int OutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
+  int fd =
+      ::openat(folder_fd_, name_.c_str(),
+               O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  FileIdentity opened;
+  if (fd < 0) return -1;
+  // Anything that became a regular file or a folder since it was looked at
+  // is refused, as is the input.
+  if (!IdentifyOpenFile(fd, &opened) || S_ISDIR(opened.info.st_mode) ||
+      S_ISREG(opened.info.st_mode) || SameFile(opened, input)) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-int OutputFile::CreateTemporary(unsigned mode) {
-  // A name too long for the folder would fail for the temporary file alone:
-  // the output's part of it is cut to leave room for the dot and the suffix.
-  constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
-  std::string_view target = target_.view();
-  std::size_t folder_size = FolderPartSize(target);
-  std::string_view own = target.substr(folder_size);
-  if (own.empty() || !temporary_.Assign(target.substr(0, folder_size)) ||
-      !temporary_.Append(".") ||
-      !temporary_.Append(own.substr(0, kMaxOwnPart)) ||
-      !temporary_.Append(kTemporarySuffix)) {
-    return -1;
-  }
-  CleanupSignalsHeld held;
-  int fd = ::mkostemp(temporary_.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+int OutputFile::CreateNew(OutputRefusal* refusal, int* error) {
+  int fd = CreateTemporary();
+  if (fd >= 0 && ::fchmod(fd, NewFileMode()) == 0) return fd;
+  *refusal = OutputRefusal::kNoTemporary;
+  *error = errno;
+  if (fd >= 0) {
     ::close(fd);
-    ::unlink(temporary_.c_str());
+    RemoveTemporary();
+  }
+  return -1;
+}
+
+int OutputFile::ReplaceRegular(int fd, const struct stat& found,
+                               const FileIdentity& input,
+                               OutputRefusal* refusal, int* error) {
+  FileIdentity existing;
+  if (!IdentifyOpenFile(fd, &existing) || !S_ISREG(existing.info.st_mode) ||
+      existing.info.st_dev != found.st_dev ||
+      existing.info.st_ino != found.st_ino || SameFile(existing, input)) {
+    ::close(fd);
     return -1;
   }
-  has_temporary_ = true;
-  pending_temporary.store(temporary_.c_str());
-  return fd;
+  *error = ReplaceError(folder_fd_, name_.c_str(), existing.info);
+  if (*error != 0) {
+    ::close(fd);
+    *refusal = OutputRefusal::kNotReplaceable;
+    return -1;
+  }
+  int temporary_fd = CreateTemporary();
+  if (temporary_fd < 0) {
+    *error = errno;
+    ::close(fd);
+    *refusal = OutputRefusal::kNoTemporary;
+    return -1;
+  }
+  *error = CopyFileAttributes(fd, existing.info, temporary_fd);
+  ::close(fd);
+  if (*error != 0) {
+    ::close(temporary_fd);
+    RemoveTemporary();
+    *refusal = OutputRefusal::kAttributesLost;
+    return -1;
+  }
+  *refusal = OutputRefusal::kNone;
+  return temporary_fd;
+}
+
+int OutputFile::CreateTemporary() {
+  // The output's part of the name is cut where the whole would be too long
+  // for a name in a folder.
+  constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
+  std::string_view own = name_.view().substr(0, kMaxOwnPart);
+  std::array<char, NAME_MAX + 1>& name = temporary_.name;
+  name[0] = '.';
+  std::memcpy(name.data() + 1, own.data(), own.size());
+  std::memcpy(name.data() + 1 + own.size(), kTemporarySuffix.data(),
+              kTemporarySuffix.size());
+  std::size_t size = 1 + own.size() + kTemporarySuffix.size();
+  name[size] = '\0';
+  CleanupSignalsHeld held;
+  for (int tries = 0; tries < kTemporaryTries; ++tries) {
+    Randomise(name, size);
+    int fd = ::openat(folder_fd_, name.data(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    temporary_.folder_fd = folder_fd_;
+    has_temporary_ = true;
+    pending_temporary.store(&temporary_);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void OutputFile::RemoveTemporary() {
+  CleanupSignalsHeld held;
+  int saved = errno;
+  ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+  has_temporary_ = false;
+  pending_temporary.store(nullptr);
+  errno = saved;
 }
 
 bool OutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
-  bool renamed = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  bool renamed = ::renameat(folder_fd_, temporary_.name.data(), folder_fd_,
+                            name_.c_str()) == 0;
   if (!renamed) {
     *error = errno;
-    ::unlink(temporary_.c_str());
+    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
   }
   has_temporary_ = false;
   pending_temporary.store(nullptr);
+  // Renamed, the new output is in place: a signal held meanwhile would end
+  // a run that has done its work with a status that says it has not.
+  if (renamed) held.LetPendingGo();
   return renamed;
 }
 

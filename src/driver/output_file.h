@@ -5,6 +5,11 @@
 // keeps it untouched, and a failed or interrupted run removes the temporary
 // file again. Outputs that cannot be renamed over (a FIFO, a character
 // device such as /dev/null, a terminal) are written in place.
+//
+// The output's name is resolved once, to a folder held open and a name in
+// it; every later step (the checks, the temporary file, the rename) is taken
+// relative to that folder, so no name swapped in the meantime can redirect
+// the write.
 
 #ifndef RCPCNV_DRIVER_OUTPUT_FILE_H_
 #define RCPCNV_DRIVER_OUTPUT_FILE_H_
@@ -15,10 +20,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "driver/file_open.h"
+
 namespace rcpcnv {
 
-// A file name of fixed capacity: room for any path the system accepts, and
-// for the temporary file's name made from it.
+// A file name of fixed capacity: room for any path the system accepts.
 class PathText {
  public:
   static constexpr std::size_t kCapacity = PATH_MAX + 32;
@@ -27,23 +33,35 @@ class PathText {
   // not fit.
   [[nodiscard]] bool Assign(std::string_view text);
   [[nodiscard]] bool Append(std::string_view text);
-  // Keeps the first `size` characters. REQUIRES: size <= view().size().
-  void Truncate(std::size_t size);
 
   std::string_view view() const { return {data_.data(), size_}; }
   const char* c_str() const { return data_.data(); }
-  char* data() { return data_.data(); }
 
  private:
   std::array<char, kCapacity> data_{};
   std::size_t size_ = 0;
 };
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the open
-// output, if there is one, before they end the run as they always do. A
-// signal that was ignored when the program started stays ignored. Call once,
-// before any output is opened.
+// Makes every signal whose default action ends the process (SIGINT, SIGTERM,
+// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
+// of the open output, if there is one, before it ends the run as it always
+// does, a core dump included. A signal that was ignored when the program
+// started stays ignored, and so do SIGPIPE and SIGXFSZ, which the run
+// ignores to see failed writes. Call once, before any output is opened.
 void RemoveTemporaryOnSignals();
+
+// Why an output was refused. kInvalid has no more to say than the refusal
+// itself; every other kind comes with the system's error number.
+enum class OutputRefusal {
+  kNone,
+  kInvalid,          // cannot be created, a folder, or the input itself
+  kNoTemporary,      // no temporary file can be made beside it
+  kLinkNotFollowed,  // another user's link in a sticky world-writable folder
+  kNotReplaceable,   // a mount point, or another user's file in a sticky
+                     // folder: the rename would fail
+  kAttributesLost,   // its owner or attributes could not be given to the
+                     // temporary file
+};
 
 class OutputFile {
  public:
@@ -54,28 +72,56 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the output `name` for writing and returns the descriptor, which
-  // the caller closes. Returns -1 when the output cannot be created, is a
-  // directory, or is the very file open as `input_fd` under whatever name or
-  // link (writing it would destroy the input before it is read). Nothing is
-  // created before these checks. A symbolic link as `name` is followed: the
-  // file it leads to is the one replaced. Where no temporary file can be
-  // made beside an existing regular output that may be written (a folder
-  // the user may not write to), the output is emptied and written in place.
-  int Open(const char* name, int input_fd);
+  // the caller closes. Returns -1, with *refusal and *error set, when the
+  // output cannot be created, is a directory, is the very file open as
+  // `input_fd` under whatever name, link or overlay view, or could not be
+  // replaced at the end. Nothing is created before these checks. A symbolic
+  // link as `name` is followed where the system's rule for sticky folders
+  // would follow it (its owner is the running user or owns the folder, or
+  // the folder is not both sticky and world-writable): the file it leads to
+  // is the one replaced, and a dangling link creates its target. For an
+  // existing regular output the temporary file gets its owner, group, ACL,
+  // extended attributes and permission bits, as far as the running user
+  // may give them; where the group cannot be kept, the group and others
+  // lose their permission bits.
+  int Open(const char* name, int input_fd, OutputRefusal* refusal, int* error);
 
   // Gives the temporary file the output's name. Call once the descriptor is
   // closed without error. Returns false, with *error set to the system's
   // error number and the temporary file removed, when the rename fails. An
-  // output written in place needs nothing and gives true.
+  // output written in place needs nothing and gives true. A signal that
+  // arrives during a rename that succeeds is let go: the run has done its
+  // work.
   [[nodiscard]] bool Commit(int* error);
 
- private:
-  // Creates the temporary file beside target_ with permission bits `mode`.
-  // Returns its descriptor, or -1 when it cannot be created.
-  int CreateTemporary(unsigned mode);
+  // The folder and the name of the temporary file in it, for the signal
+  // handler.
+  struct Temporary {
+    int folder_fd = -1;
+    std::array<char, NAME_MAX + 1> name{};
+  };
 
-  PathText target_;     // the file that the temporary file replaces
-  PathText temporary_;  // the temporary file, while has_temporary_
+ private:
+  // Opens the folder part of `path` (from folder_fd_ when there is one) as
+  // folder_fd_ and sets name_ to the rest. False when it cannot.
+  bool EnterFolder(std::string_view path);
+  // The steps of Open for a new output, for an existing one that is written
+  // in place (the last link followed by the system when `follow`), and for
+  // an existing regular one open as `fd`, which `found` describes.
+  int CreateNew(OutputRefusal* refusal, int* error);
+  int OpenInPlace(bool follow, const FileIdentity& input);
+  int ReplaceRegular(int fd, const struct stat& found,
+                     const FileIdentity& input, OutputRefusal* refusal,
+                     int* error);
+  // Creates the temporary file beside name_ in folder_fd_, with permission
+  // bits 0600. Returns its descriptor, or -1 with errno set.
+  int CreateTemporary();
+  // Removes the temporary file again; errno is kept.
+  void RemoveTemporary();
+
+  int folder_fd_ = -1;   // the output's folder, held from Open on
+  PathText name_;        // the output's name in folder_fd_
+  Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
 };
 

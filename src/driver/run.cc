@@ -18,6 +18,7 @@
 #include "driver/file_open.h"
 #include "driver/output_file.h"
 #include "driver/standard_streams.h"
+#include "driver/terminal_text.h"
 
 namespace rcpcnv {
 namespace {
@@ -40,9 +41,14 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 // line that fits in 1 KiB, as all but those with the longest file names do,
 // goes in one write, so that it does not come apart among the lines of
 // another program writing to the same stream. Nothing more can be done
-// when that write fails too; the status tells.
+// when that write fails too; the status tells. On a terminal, the names in
+// the line are shown as AppendShown shows them.
 void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
-  FileSink sink(fd, kStandardError, false);
+  FileSink file_sink(fd, kStandardError, false);
+  TerminalSink terminal_sink(file_sink);
+  bool terminal = ::isatty(fd) == 1;
+  ByteSink& sink = terminal ? static_cast<ByteSink&>(terminal_sink)
+                            : static_cast<ByteSink&>(file_sink);
   std::array<char, 1024> line;
   std::size_t used = 0;
   for (std::string_view piece : pieces) {
@@ -50,10 +56,14 @@ void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
       for (std::string_view each : pieces) {
         if (!sink.Write(each)) return;
       }
-      (void)sink.Write(kLineEnd);
+      (void)file_sink.Write(kLineEnd);
       return;
     }
-    std::memcpy(line.data() + used, piece.data(), piece.size());
+    if (terminal) {
+      CopyShown(line.data() + used, piece);
+    } else {
+      std::memcpy(line.data() + used, piece.data(), piece.size());
+    }
     used += piece.size();
   }
   std::memcpy(line.data() + used, kLineEnd.data(), kLineEnd.size());
@@ -87,14 +97,60 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   return kExitRefused;
 }
 
-// Shows `message` + `name` + ") invalid!" on the console; returns the
-// refusal status, or the failure status when the console cannot be written.
-int RefuseFileName(BufferedWriter& console, const FileSink& console_sink,
-                   std::string_view message, std::string_view name) {
-  console.Append(message);
-  console.Append(name);
-  console.AppendLine(") invalid!");
-  if (!console.Flush()) return ReportWriteFailure(console_sink);
+// The console of a run: the writer, its file, and whether it is a terminal.
+struct Console {
+  BufferedWriter& writer;
+  const FileSink& sink;
+  bool terminal;
+};
+
+// The line after "DK file name (...) invalid!" that says why, for the
+// refusals that have more to say.
+void ExplainOutputRefusal(Console& console, std::string_view name,
+                          OutputRefusal refusal, int error) {
+  std::string_view before = "rcpcnv: cannot replace ";
+  std::string_view after = "";
+  switch (refusal) {
+    case OutputRefusal::kNone:
+    case OutputRefusal::kInvalid:
+      return;
+    case OutputRefusal::kNoTemporary:
+      before = "rcpcnv: cannot create a temporary file beside ";
+      break;
+    case OutputRefusal::kLinkNotFollowed:
+      before = "rcpcnv: not following the symbolic link ";
+      after =
+          ": another user's link in a sticky folder that everyone may write "
+          "to";
+      break;
+    case OutputRefusal::kNotReplaceable:
+      break;
+    case OutputRefusal::kAttributesLost:
+      before = "rcpcnv: cannot give the new file the owner and attributes of ";
+      break;
+  }
+  console.writer.Append(before);
+  AppendShown(console.writer, name, console.terminal);
+  console.writer.Append(after);
+  if (error != 0) {
+    console.writer.Append(": ");
+    console.writer.Append(std::strerror(error));
+  }
+  console.writer.EndLine();
+}
+
+// Shows `message` + `name` + ") invalid!" on the console, and the line that
+// says why where `refusal` has more to say; returns the refusal status, or
+// the failure status when the console cannot be written.
+int RefuseFileName(Console& console, std::string_view message,
+                   std::string_view name,
+                   OutputRefusal refusal = OutputRefusal::kInvalid,
+                   int error = 0) {
+  console.writer.Append(message);
+  AppendShown(console.writer, name, console.terminal);
+  console.writer.AppendLine(") invalid!");
+  ExplainOutputRefusal(console, name, refusal, error);
+  if (!console.writer.Flush()) return ReportWriteFailure(console.sink);
   return kExitRefused;
 }
 
@@ -149,8 +205,9 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(STDERR_FILENO, kStandardError, false);
   const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
   BufferedWriter& console = *owned_console;
+  Console shown_console{console, console_sink, ::isatty(STDERR_FILENO) == 1};
 
-  if (::isatty(STDERR_FILENO)) console.Append(kClearScreen);
+  if (shown_console.terminal) console.Append(kClearScreen);
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
   // touched.
@@ -164,28 +221,36 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   int input_fd = OpenInput(argv[1]);
   if (input_fd < 0) {
-    return RefuseFileName(console, console_sink, "MKC file name (", argv[1]);
+    return RefuseFileName(shown_console, "MKC file name (", argv[1]);
   }
   const auto owned_input =
       std::make_unique<FileSource>(input_fd, argv[1], true);
   FileSource& input = *owned_input;
   OutputFile output_file;
-  int output_fd = output_file.Open(argv[2], input_fd);
+  OutputRefusal refusal = OutputRefusal::kNone;
+  int refusal_error = 0;
+  int output_fd = output_file.Open(argv[2], input_fd, &refusal, &refusal_error);
   if (output_fd < 0) {
-    return RefuseFileName(console, console_sink, "DK file name (", argv[2]);
+    return RefuseFileName(shown_console, "DK file name (", argv[2], refusal,
+                          refusal_error);
   }
   FileSink output_sink(output_fd, argv[2], true);
 
   console.Append("Converting ");
-  console.Append(argv[1]);
+  AppendShown(console, argv[1], shown_console.terminal);
   console.Append(" -----> ");
-  console.AppendLine(argv[2]);
+  AppendShown(console, argv[2], shown_console.terminal);
+  console.EndLine();
   console.EndLine();
   if (!console.Flush()) return ReportWriteFailure(console_sink);
 
-  // From here on everything for the user goes to the progress stream.
+  // From here on everything for the user goes to the progress stream, with
+  // the control bytes of titles and unit words shown as '?' on a terminal.
   FileSink progress_sink(STDOUT_FILENO, kStandardOutput, false);
-  const auto owned_progress = std::make_unique<BufferedWriter>(progress_sink);
+  TerminalSink progress_terminal(progress_sink);
+  const auto owned_progress = std::make_unique<BufferedWriter>(
+      ::isatty(STDOUT_FILENO) == 1 ? static_cast<ByteSink&>(progress_terminal)
+                                   : static_cast<ByteSink&>(progress_sink));
   BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.

@@ -12,11 +12,11 @@ namespace rcpcnv {
 namespace {
 
 // The regular file that `fd` or `name` leads to; false for anything else.
-bool RegularFile(int fd, struct stat* info) {
-  return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
+bool RegularFile(int fd, FileIdentity* identity) {
+  return IdentifyOpenFile(fd, identity) && S_ISREG(identity->info.st_mode);
 }
-bool RegularFile(const char* name, struct stat* info) {
-  return ::stat(name, info) == 0 && S_ISREG(info->st_mode);
+bool RegularFile(const char* name, FileIdentity* identity) {
+  return IdentifyNamedFile(name, identity) && S_ISREG(identity->info.st_mode);
 }
 
 }  // namespace
@@ -37,13 +37,13 @@ bool HoldClosedStandardDescriptors(int* error) {
 
 StreamOnFile FindStreamOnRunFiles(const char* input_name,
                                   const char* output_name) {
-  struct stat input;
-  struct stat output;
+  FileIdentity input;
+  FileIdentity output;
   bool has_input = RegularFile(input_name, &input);
   bool has_output = RegularFile(output_name, &output);
   StreamOnFile found;
   for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat stream;
+    FileIdentity stream;
     if (!RegularFile(fd, &stream)) continue;
     bool on_input = has_input && SameFile(stream, input);
     bool on_output = has_output && SameFile(stream, output);

@@ -1,0 +1,25 @@
+// What a replaced output keeps of the file it replaces: owner, group,
+// ACL, extended attributes and permission bits.
+
+#ifndef RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
+#define RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
+
+#include <sys/stat.h>
+
+namespace rcpcnv {
+
+// Gives the new file open as `copy_fd` (made by this run, permission bits
+// 0600) the owner, group, extended attributes (the ACL among them) and
+// permission bits of the file open as `original_fd`, which `original`
+// describes, as far as the running user may set them: an owner, group or
+// attribute that the system refuses to set (EPERM, ENOTSUP) is left out.
+// Where the group cannot be kept, the group and others get no permission
+// bits, so that nobody may read the new file who could not read the old.
+// Returns 0, or the system's error number of a failure that is none of
+// these.
+int CopyFileAttributes(int original_fd, const struct stat& original,
+                       int copy_fd);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
