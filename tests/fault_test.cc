@@ -4,8 +4,13 @@
 // still give a well-formed result. Either way the input is left as it was.
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -221,6 +226,436 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
     }
   }
   if (mounts) ::umount(Path("small").c_str());
+}
+
+// Users and groups that stand for other people on the machine.
+constexpr uid_t kUser = 1500;  // the one who runs the program
+constexpr gid_t kUserGroup = 100;
+constexpr gid_t kSharedGroup = 2000;  // the user is a member
+constexpr gid_t kOtherGroup = 3000;   // the user is not a member
+constexpr uid_t kOtherUser = 1234;    // someone else, who may plant links
+
+// What a case at the edges of the output needs beyond a plain run.
+enum Needs : unsigned {
+  kNeedsNothing = 0,
+  kNeedsRoot = 1,     // files of other users, runs as other users
+  kNeedsMounts = 2,   // a tmpfs or a bind mount in a namespace of our own
+  kNeedsOverlay = 4,  // an overlay mount there too
+  kNeedsXattrs = 8,   // setfacl, and extended attributes in /tmp
+};
+
+// A file after the run: its bytes (kAbsent for no file) and, where asked
+// for, its permission bits, owner and group.
+constexpr const char* kAbsent = "(absent)";
+struct FileAfter {
+  std::string name;
+  std::string bytes;
+  int mode = -1;
+  int owner = -1;
+  int group = -1;
+};
+
+class EdgeTest : public ProgramTest {
+ public:
+  ~EdgeTest() override { Unmount(); }
+  using ProgramTest::WriteFile;
+
+  // A file or folder with the given bits, owner and group (root's by
+  // default), and a symbolic link owned by `owner`.
+  void Make(const std::string& name, const std::string& bytes, mode_t mode,
+            uid_t owner = 0, gid_t group = 0) {
+    WriteFile(name, bytes);
+    Own(name, mode, owner, group);
+  }
+  void Folder(const std::string& name, mode_t mode, uid_t owner = 0,
+              gid_t group = 0) {
+    std::filesystem::create_directories(Path(name));
+    Own(name, mode, owner, group);
+  }
+  void Link(const std::string& name, const std::string& target,
+            uid_t owner = 0) {
+    std::filesystem::create_symlink(target, Path(name));
+    ASSERT_EQ(::lchown(Path(name).c_str(), owner, owner), 0);
+  }
+  void Mount(const std::string& folder, const char* type, const char* from,
+             const std::string& options) {
+    int made = ::mount(from, Path(folder).c_str(), type, 0,
+                       options.empty() ? nullptr : options.c_str());
+    ASSERT_EQ(made, 0) << folder;
+    mounted_.push_back(Path(folder));
+  }
+  void BindOntoItself(const std::string& name) {
+    ASSERT_EQ(::mount(Path(name).c_str(), Path(name).c_str(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    mounted_.push_back(Path(name));
+  }
+  // An overlay at ov/merged of ov/lower (holding in.txt) and ov/upper.
+  void Overlay() {
+    for (const char* folder :
+         {"ov/lower", "ov/upper", "ov/work", "ov/merged"}) {
+      Folder(folder, 0755);
+    }
+    WriteFile("ov/lower/in.txt", ManyRecipes(30));
+    Mount("ov/merged", "overlay", "overlay",
+          "lowerdir=" + Path("ov/lower").string() +
+              ",upperdir=" + Path("ov/upper").string() +
+              ",workdir=" + Path("ov/work").string());
+  }
+  void Unmount() {
+    for (auto at = mounted_.rbegin(); at != mounted_.rend(); ++at) {
+      ::umount2(at->c_str(), MNT_DETACH);
+    }
+    mounted_.clear();
+  }
+  // Empties the folder for the next case.
+  void Clear() {
+    Unmount();
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
+
+ private:
+  void Own(const std::string& name, mode_t mode, uid_t owner, gid_t group) {
+    ASSERT_EQ(::chown(Path(name).c_str(), owner, group), 0) << name;
+    ASSERT_EQ(::chmod(Path(name).c_str(), mode), 0) << name;
+  }
+
+  std::vector<std::filesystem::path> mounted_;
+};
+
+struct EdgeCase {
+  const char* what;
+  unsigned needs;
+  std::function<void(EdgeTest&)> arrange;
+  std::vector<std::string> args;
+  RunOptions options;
+  int status;
+  std::string err;  // all of standard error
+  std::string out;  // all of standard output; "progress" for a whole run's
+  std::vector<FileAfter> files;
+};
+
+// A name of 4090 characters for `file` in the test's folder, which the
+// system accepts (PATH_MAX is 4096 with the closing zero byte).
+std::string LongName(const std::string& file) {
+  std::string name = ".";
+  while (name.size() + 3 + file.size() <= 4090) name += "/.";
+  name += std::string(4090 - name.size() - file.size(), '/');
+  return name + file;
+}
+
+// The lines of `getfacl` for `path`, or "" when it cannot be run.
+std::string Acl(const std::filesystem::path& path) {
+  std::string command = "getfacl -cp '" + path.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string lines;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) lines += chunk;
+  ::pclose(pipe);
+  return lines;
+}
+
+// Whether `needs` can be had here; the first time one cannot, says so.
+bool Have(unsigned needs, unsigned available, unsigned* told) {
+  static const char* const kWhy[] = {
+      "the cases that need root: this test does not run as root",
+      "the cases that need a mount namespace: this process may not mount",
+      "the overlay cases: no overlay can be mounted here",
+      "the ACL cases: setfacl is missing or /tmp keeps no ACL or user "
+      "attribute",
+  };
+  unsigned missing = needs & ~available;
+  for (unsigned bit = 0; bit < 4; ++bit) {
+    if ((missing & (1u << bit)) != 0 && (*told & (1u << bit)) == 0) {
+      std::cout << "[ SKIPPED  ] " << kWhy[bit] << "\n";
+      *told |= 1u << bit;
+    }
+  }
+  return missing == 0;
+}
+
+// The edges of the output, where a run must be refused before it does its
+// work, or must leave a replaced output as readable, and as little, as the
+// old one: the status, all of standard error and standard output, and the
+// bytes (and where it matters the bits and owners) of every file involved.
+TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
+  const std::string input = ManyRecipes(30);
+  WriteFile("in.txt", input);
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  const std::string converted = ReadFile("plain.dkf");
+  const std::string old = kOldOutput;
+  const std::string long_name = LongName("out.dkf");
+  auto invalid = [](const std::string& name) {
+    return Banner() + "DK file name (" + name + ") invalid!\r\n";
+  };
+  auto no_temporary = [&](const std::string& name, const char* reason) {
+    return invalid(name) + "rcpcnv: cannot create a temporary file beside " +
+           name + ": " + reason + "\r\n";
+  };
+  const std::string not_followed =
+      ": another user's link in a sticky folder that everyone may write "
+      "to\r\n";
+  const RunOptions as_user = {
+      .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
+  const EdgeCase cases[] = {
+      {"swapped arguments in a folder the user may not write to",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("ro", 0755);
+         t.Make("ro/SOUPS.TXT", input, 0666);
+         t.Make("ro/SOUPS.DKF", converted, 0666);
+       },
+       {"ro/SOUPS.DKF", "ro/SOUPS.TXT"},
+       as_user,
+       1,
+       no_temporary("ro/SOUPS.TXT", "Permission denied"),
+       "",
+       {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
+      {"too few descriptors for a temporary file (ulimit -n 5)",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       {"in.txt", "out.dkf"},
+       {.open_files_limit = 5},
+       1,
+       no_temporary("out.dkf", "Too many open files"),
+       "",
+       {{"out.dkf", old}}},
+      {"a file system out of inodes",
+       kNeedsMounts,
+       [&](EdgeTest& t) {
+         t.Folder("small", 0755);
+         t.Mount("small", "tmpfs", "none", "nr_inodes=2,size=64k");
+         t.WriteFile("small/out.dkf", old);
+       },
+       {"in.txt", "small/out.dkf"},
+       {},
+       1,
+       no_temporary("small/out.dkf", "No space left on device"),
+       "",
+       {{"small/out.dkf", old}}},
+      {"a new output by a name of 4090 characters",
+       kNeedsNothing,
+       [](EdgeTest&) {},
+       {"in.txt", long_name},
+       {},
+       0,
+       ConvertingConsole("in.txt", long_name),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"an existing output by a name of 4090 characters",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       {"in.txt", long_name},
+       {},
+       0,
+       ConvertingConsole("in.txt", long_name),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"another user's link in a sticky world-writable folder, run as root",
+       kNeedsRoot,
+       [](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Folder("priv", 0700);
+         t.Make("priv/victim", "victim\n", 0600);
+         t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       1,
+       invalid("pub/out.dkf") +
+           "rcpcnv: not following the symbolic link pub/out.dkf" + not_followed,
+       "",
+       {{"priv/victim", "victim\n", 0600, 0, 0}}},
+      {"another user's dangling link in a sticky world-writable folder",
+       kNeedsRoot,
+       [](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Folder("priv", 0700);
+         t.Link("pub/out.dkf", "../priv/new.dkf", kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       1,
+       invalid("pub/out.dkf") +
+           "rcpcnv: not following the symbolic link pub/out.dkf" + not_followed,
+       "",
+       {{"priv/new.dkf", kAbsent}}},
+      {"the folder owner's link in a sticky world-writable folder",
+       kNeedsRoot,
+       [](EdgeTest& t) {
+         t.Folder("pub", 01777, kOtherUser, kOtherUser);
+         t.Folder("priv", 0700);
+         t.Make("priv/victim", "victim\n", 0600);
+         t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "pub/out.dkf"),
+       "progress",
+       {{"priv/victim", converted, 0600, 0, 0}}},
+      {"the lower file of an overlay as the output of its merged view",
+       kNeedsOverlay,
+       [](EdgeTest& t) { t.Overlay(); },
+       {"ov/merged/in.txt", "ov/lower/in.txt"},
+       {},
+       1,
+       invalid("ov/lower/in.txt"),
+       "",
+       {{"ov/lower/in.txt", input}, {"ov/upper/in.txt", kAbsent}}},
+      {"the upper file of an overlay as the output of its merged view",
+       kNeedsOverlay,
+       [&](EdgeTest& t) {
+         t.Overlay();
+         t.WriteFile("ov/merged/in.txt", input);  // copied up
+       },
+       {"ov/merged/in.txt", "ov/upper/in.txt"},
+       {},
+       1,
+       invalid("ov/upper/in.txt"),
+       "",
+       {{"ov/upper/in.txt", input}}},
+      {"progress appended to the lower file of the overlay's input",
+       kNeedsOverlay,
+       [](EdgeTest& t) { t.Overlay(); },
+       {"ov/merged/in.txt", "o.dkf"},
+       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "ov/lower/in.txt"},
+       1,
+       "rcpcnv: standard output is the input file ov/merged/in.txt; send it "
+       "to another file\r\n",
+       "",
+       {{"ov/lower/in.txt", input}, {"o.dkf", kAbsent}}},
+      {"a 0640 file of a group the user is in, not the primary one",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("shared", 0755, kUser, kSharedGroup);
+         t.Make("shared/out.dkf", old, 0640, kUser, kSharedGroup);
+       },
+       {"in.txt", "shared/out.dkf"},
+       as_user,
+       0,
+       ConvertingConsole("in.txt", "shared/out.dkf"),
+       "progress",
+       {{"shared/out.dkf", converted, 0640, kUser, kSharedGroup}}},
+      {"a 0644 file of a group the user is not in: bits of others cleared",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("shared", 0755, kUser, kSharedGroup);
+         t.Make("shared/out.dkf", old, 0644, kUser, kOtherGroup);
+       },
+       {"in.txt", "shared/out.dkf"},
+       as_user,
+       0,
+       ConvertingConsole("in.txt", "shared/out.dkf"),
+       "progress",
+       {{"shared/out.dkf", converted, 0600, kUser, kUserGroup}}},
+      {"a user's 0600 file converted by root (sudo)",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/out.dkf", old, 0600, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "progress",
+       {{"home/out.dkf", converted, 0600, kUser, kUserGroup}}},
+      {"another user's 0666 file in a sticky folder",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       as_user,
+       1,
+       invalid("pub/out.dkf") +
+           "rcpcnv: cannot replace pub/out.dkf: Operation not permitted\r\n",
+       "",
+       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+  };
+
+  unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
+  if (MountsWork() && EnterPrivateMounts()) {
+    available |= kNeedsMounts;
+    Folder("probe/lower", 0755);
+    Folder("probe/upper", 0755);
+    Folder("probe/work", 0755);
+    Folder("probe/merged", 0755);
+    std::string layers = "lowerdir=" + Path("probe/lower").string() +
+                         ",upperdir=" + Path("probe/upper").string() +
+                         ",workdir=" + Path("probe/work").string();
+    if (::mount("overlay", Path("probe/merged").c_str(), "overlay", 0,
+                layers.c_str()) == 0) {
+      available |= kNeedsOverlay;
+      ::umount2(Path("probe/merged").c_str(), MNT_DETACH);
+    }
+    std::filesystem::remove_all(Path("probe"));
+  }
+  unsigned told = 0;
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Have(c.needs, available, &told)) continue;
+    Clear();
+    ::chmod(dir_.c_str(), 0755);  // for the runs as other users
+    WriteFile("in.txt", input);
+    c.arrange(*this);
+    RunResult result = Run(c.args, c.options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out == "progress" ? plain.out : c.out);
+    EXPECT_TRUE(ReadFile("in.txt") == input);
+    for (const FileAfter& file : c.files) {
+      SCOPED_TRACE(file.name);
+      struct stat info = {};
+      bool exists = ::stat(Path(file.name).c_str(), &info) == 0;
+      EXPECT_EQ(exists, file.bytes != kAbsent);
+      if (!exists) continue;
+      EXPECT_TRUE(ReadFile(file.name) == file.bytes);
+      if (file.mode >= 0) {
+        EXPECT_EQ(info.st_mode & 07777, unsigned(file.mode));
+      }
+      if (file.owner >= 0) {
+        EXPECT_EQ(info.st_uid, unsigned(file.owner));
+      }
+      if (file.group >= 0) {
+        EXPECT_EQ(info.st_gid, unsigned(file.group));
+      }
+    }
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
+}
+
+// The ACL and the extended attributes of a replaced output stay with it.
+TEST_F(EdgeTest, ReplacedOutputKeepsItsAclAndExtendedAttributes) {
+  WriteFile("in.txt", ManyRecipes(3));
+  WriteFile("out.dkf", kOldOutput);
+  const char kNote[] = "kept by the new file";
+  if (::setxattr(Path("out.dkf").c_str(), "user.rcpcnv-note", kNote,
+                 sizeof kNote, 0) != 0 ||
+      std::system(
+          ("setfacl -m u:5555:r '" + Path("out.dkf").string() + "' 2>/dev/null")
+              .c_str()) != 0) {
+    GTEST_SKIP() << "setfacl is missing, or " << dir_
+                 << " keeps no ACL or user attribute";
+  }
+  const std::string acl = Acl(Path("out.dkf"));
+  ASSERT_NE(acl.find("user:5555:r--"), std::string::npos) << acl;
+  RunResult result = Run({"in.txt", "out.dkf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
+  EXPECT_NE(ReadFile("out.dkf"), kOldOutput);
+  EXPECT_EQ(Acl(Path("out.dkf")), acl);
+  char note[64] = {};
+  EXPECT_EQ(::getxattr(Path("out.dkf").c_str(), "user.rcpcnv-note", note,
+                       sizeof note),
+            static_cast<ssize_t>(sizeof kNote));
+  EXPECT_STREQ(note, kNote);
 }
 
 // The block of a recipe that has nothing but its title.

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,8 +9,11 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -70,7 +74,8 @@ bool DropFilePermissionOverride() {
 // In the child, before exec: the standard descriptors and limits that
 // `options` ask for. Returns false when one cannot be had.
 bool PrepareChild(const RunOptions& options, const std::string& out_path,
-                  const std::string& err_path, int pipe_end) {
+                  const std::string& err_path, int pipe_end,
+                  const char* terminal) {
   if (!options.stdin_file.empty()) {
     int in = ::open(options.stdin_file.c_str(), O_RDONLY);
     if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) return false;
@@ -113,6 +118,17 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
   if (err < 0) return false;
   ::dup2(err, STDERR_FILENO);
   ::close(err);
+  if (terminal != nullptr) {
+    int screen = ::open(terminal, O_RDWR | O_NOCTTY);
+    termios mode;
+    if (screen < 0 || ::tcgetattr(screen, &mode) != 0) return false;
+    // Raw: the bytes reach the screen as they are written.
+    ::cfmakeraw(&mode);
+    if (::tcsetattr(screen, TCSANOW, &mode) != 0) return false;
+    if (options.stdout_terminal) ::dup2(screen, STDOUT_FILENO);
+    if (options.stderr_terminal) ::dup2(screen, STDERR_FILENO);
+    ::close(screen);
+  }
   if (options.close_stderr) ::close(STDERR_FILENO);
   if (options.close_stdin) ::close(STDIN_FILENO);
   if (options.file_size_limit != 0) {
@@ -133,6 +149,16 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
   if (options.obey_permissions_if_root && ::geteuid() == 0 &&
       !DropFilePermissionOverride()) {
     return false;
+  }
+  if (options.user != 0 &&
+      (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
+       ::setresgid(options.group, options.group, options.group) != 0 ||
+       ::setresuid(options.user, options.user, options.user) != 0)) {
+    return false;
+  }
+  if (options.open_files_limit != 0) {
+    rlimit limit = {options.open_files_limit, options.open_files_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
   }
   return true;
 }
@@ -164,12 +190,26 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
   if (options.stdout_to == Stdout::kNonBlockingPipe) {
     EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
   }
+  const char* terminal = nullptr;
+  if (options.stdout_terminal || options.stderr_terminal) {
+    terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(terminal_, 0);
+    EXPECT_EQ(::grantpt(terminal_), 0);
+    EXPECT_EQ(::unlockpt(terminal_), 0);
+    terminal = ::ptsname(terminal_);
+  }
+  // Opened here, so that a run as another user needs no way to the build
+  // folder.
+  int program = ::open(RCPCNV_BINARY, O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(program, 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     // The program starts as from a shell, whatever the test process ignores.
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-    if (!PrepareChild(options, out_path, err_path, ends[1])) ::_exit(126);
+    if (!PrepareChild(options, out_path, err_path, ends[1], terminal)) {
+      ::_exit(126);
+    }
     std::vector<char*> argv;
     for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
     argv.push_back(const_cast<char*>(RCPCNV_BINARY));
@@ -177,9 +217,12 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    // An emulator is given the program by its path.
+    if (kEmulator.empty()) ::fexecve(program, argv.data(), environ);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  ::close(program);
   EXPECT_GT(pid, 0);
   if (ends[1] >= 0) ::close(ends[1]);
   stdout_pipe = ends[0];
@@ -190,10 +233,26 @@ RunResult ProgramTest::Finish(pid_t pid) {
   std::string out_path = dir_ / ".stdout";
   std::string err_path = dir_ / ".stderr";
   RunResult result;
+  if (terminal_ >= 0) {
+    // Read until the program's end has closed (EIO), which it does when the
+    // program ends.
+    std::array<char, 4096> screen;
+    for (;;) {
+      ssize_t n = ::read(terminal_, screen.data(), screen.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      result.terminal.append(screen.data(), static_cast<std::size_t>(n));
+    }
+    ::close(terminal_);
+    terminal_ = -1;
+  }
   int wait_status = 0;
   EXPECT_EQ(::waitpid(pid, &wait_status, 0), pid);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  if (WIFSIGNALED(wait_status)) {
+    result.signal = WTERMSIG(wait_status);
+    result.core_dumped = WCOREDUMP(wait_status);
+  }
   if (Exists(".stdout")) result.out = ReadFile(".stdout");
   result.err = ReadFile(".stderr");
   fs::remove(out_path);

@@ -45,13 +45,26 @@ struct RunOptions {
   // Where the test runs as root, run without root's rights over files, so
   // that the permission bits apply to the program as to the files' owner.
   bool obey_permissions_if_root = false;
+  // When not 0, run as this user, with `group` as its primary group and
+  // `groups` as its others (as setpriv does; needs root).
+  uid_t user = 0;
+  gid_t group = 0;
+  std::vector<gid_t> groups = {};
+  // When not 0, the most descriptors the program may have open (ulimit -n).
+  unsigned long open_files_limit = 0;
+  // Standard output, standard error or both go to one terminal, whose
+  // screen the test reads (RunResult::terminal).
+  bool stdout_terminal = false;
+  bool stderr_terminal = false;
 };
 
 struct RunResult {
-  int status = -1;  // exit status; -1 when killed by a signal
-  int signal = 0;   // the signal that killed it, 0 if none
-  std::string out;  // standard output (the progress stream)
-  std::string err;  // standard error (the console)
+  int status = -1;       // exit status; -1 when killed by a signal
+  int signal = 0;        // the signal that killed it, 0 if none
+  std::string out;       // standard output (the progress stream)
+  std::string err;       // standard error (the console)
+  std::string terminal;  // what reached the terminal, both streams in order
+  bool core_dumped = false;
 };
 
 // Whether the program runs under an emulator, as in a cross build: the
@@ -89,6 +102,7 @@ class ProgramTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   int stdout_pipe = -1;  // reading end, for Stdout::kNonBlockingPipe
+  int terminal_ = -1;    // the terminal's master end, while a run uses it
 };
 
 // A mount namespace of this process's own, whose mounts nobody else sees and

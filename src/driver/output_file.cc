@@ -143,6 +143,15 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
   return 0;
 }
 
+// A run out of descriptors, which could not have made the temporary file
+// either, is refused for that reason.
+void NoteOutOfDescriptors(OutputRefusal* refusal, int* error) {
+  if (errno == EMFILE || errno == ENFILE) {
+    *refusal = OutputRefusal::kNoTemporary;
+    *error = errno;
+  }
+}
+
 // The permission bits of a file created new, as open() would give them.
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
@@ -234,7 +243,11 @@ int OutputFile::Open(const char* name, int input_fd, OutputRefusal* refusal,
   struct stat proc_target = {};
   struct stat info = {};
   for (int hop = 0;; ++hop) {
-    if (hop > kMaxLinkHops || !EnterFolder(path.view())) return -1;
+    if (hop > kMaxLinkHops) return -1;
+    if (!EnterFolder(path.view())) {
+      NoteOutOfDescriptors(refusal, error);
+      return -1;
+    }
     int found =
         ::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW);
     if (found != 0) {
@@ -272,12 +285,10 @@ int OutputFile::Open(const char* name, int input_fd, OutputRefusal* refusal,
   // writable, as it always had to be, but stays as it is.
   int fd = ::openat(folder_fd_, name_.c_str(),
                     O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
-    // Out of descriptors: the temporary file could not be made either.
-    *refusal = OutputRefusal::kNoTemporary;
-    *error = errno;
+  if (fd < 0) {
+    NoteOutOfDescriptors(refusal, error);
+    return -1;
   }
-  if (fd < 0) return -1;
   return ReplaceRegular(fd, info, input, refusal, error);
 }
 
