@@ -209,5 +209,46 @@ TEST_F(CommandLineTest, ReadOnlyInputIsConverted) {
   EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
 }
 
+// Bytes from the input or the arguments that a terminal would take as
+// commands (here: set the window title, clear the screen, a line break in
+// a name) reach a terminal as '?', and a file or pipe exactly as they are.
+TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
+  WriteFile("in.txt",
+            "\"\x1b]0;owned\x07Soup\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"1 \x1b[ soup\"\r\n"
+            "\"\x1b[2JStew\x7f\"\r\n");
+  const std::string output = "out\x1b[2J\n.dkf";
+  const std::string screen_clear = "\x1b[H\x1b[2J";
+  const std::string progress =
+      "1-?]0;owned?Soup\r\n"
+      " Invalid unit (?[) changed to \"ea\".\r\n"
+      "      1 ea ?[ soup\r\n"
+      "2-?[2JStew?\r\n"
+      "End of File!\r\n";
+  RunResult both = Run({"in.txt", output},
+                       {.stdout_terminal = true, .stderr_terminal = true});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(
+      both.terminal,
+      screen_clear + ConvertingConsole("in.txt", "out?[2J?.dkf") + progress);
+
+  RunResult files = Run({"in.txt", output});
+  EXPECT_EQ(files.status, 0);
+  EXPECT_EQ(files.err, ConvertingConsole("in.txt", output));
+  EXPECT_EQ(files.out,
+            "1-\x1b]0;owned\x07Soup\r\n"
+            " Invalid unit (\x1b[) changed to \"ea\".\r\n"
+            "      1 ea \x1b[ soup\r\n"
+            "2-\x1b[2JStew\x7f\r\n"
+            "End of File!\r\n");
+
+  // The console alone on the terminal, and a name refused there.
+  RunResult console =
+      Run({"no\x1bsuch.txt", output}, {.stderr_terminal = true});
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.terminal, screen_clear + Banner() +
+                                  "MKC file name (no?such.txt) invalid!\r\n");
+}
+
 }  // namespace
 }  // namespace rcpcnv::testing

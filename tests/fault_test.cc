@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -656,6 +657,83 @@ TEST_F(EdgeTest, ReplacedOutputKeepsItsAclAndExtendedAttributes) {
                        sizeof note),
             static_cast<ssize_t>(sizeof kNote));
   EXPECT_STREQ(note, kNote);
+}
+
+// A run held between its checks and its rename: its progress goes to a pipe
+// that the test reads only once it has done its part, and there is far more
+// of it than a pipe holds.
+class HeldRunTest : public ProgramTest {
+ protected:
+  // Starts the run and returns once its temporary file is there.
+  pid_t StartHeld(const std::vector<std::string>& args) {
+    pid_t pid = Start(args, {.stdout_to = Stdout::kNonBlockingPipe});
+    for (int waited = 0; TemporaryFiles().empty() && waited < 10000; ++waited) {
+      ::usleep(1000);
+    }
+    EXPECT_EQ(TemporaryFiles().size(), 1u);
+    held_progress_ = stdout_pipe;
+    return pid;
+  }
+  // Lets the held run go on to its end.
+  RunResult Release(pid_t pid) {
+    std::string progress;
+    char chunk[65536];
+    for (;;) {
+      ssize_t n = ::read(held_progress_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      progress.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(held_progress_);
+    RunResult result = Finish(pid);
+    result.out = progress;
+    return result;
+  }
+
+ private:
+  int held_progress_ = -1;  // the reading end of the held run's progress
+};
+
+// Names swapped while the run works redirect nothing: the rename goes into
+// the folder that was checked, and replaces whatever has the output's name
+// there, a link too, rather than the file a link leads to.
+TEST_F(HeldRunTest, NamesSwappedBeforeTheRenameRedirectNothing) {
+  const std::string input = ManyRecipes(20000);
+  WriteFile("in.txt", input);
+  ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
+  std::filesystem::create_directory(Path("sub"));
+  WriteFile("sub/in.txt", kOldOutput);
+  pid_t pid = StartHeld({"in.txt", "sub/in.txt"});
+  // The output's folder becomes a link to the input's, and the output's
+  // name in the folder that was checked a link to the input.
+  std::filesystem::rename(Path("sub"), Path("held"));
+  std::filesystem::create_symlink(".", Path("sub"));
+  std::filesystem::remove(Path("held/in.txt"));
+  std::filesystem::create_symlink("../in.txt", Path("held/in.txt"));
+  RunResult result = Release(pid);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "sub/in.txt"));
+  EXPECT_TRUE(ReadFile("in.txt") == input);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("held/in.txt")));
+  EXPECT_TRUE(ReadFile("held/in.txt") == ReadFile("expected.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// Two runs into one output at once: each writes a whole conversion of its
+// own, and the output is the one that took the name last.
+TEST_F(HeldRunTest, TwoRunsIntoOneOutputLeaveOneWholeConversion) {
+  WriteFile("in.txt", ManyRecipes(20000));
+  WriteFile("other.txt", ManyRecipes(100));
+  ASSERT_EQ(Run({"in.txt", "plain.dkf"}).status, 0);
+  ASSERT_EQ(Run({"other.txt", "other.dkf"}).status, 0);
+  pid_t held = StartHeld({"in.txt", "out.dkf"});
+  RunResult other = Run({"other.txt", "out.dkf"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("other.dkf"));
+  RunResult result = Release(held);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("plain.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 // The block of a recipe that has nothing but its title.

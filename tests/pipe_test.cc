@@ -142,14 +142,19 @@ TEST_F(PipeTest, NonBlockingProgressStreamWaitsForItsReader) {
   EXPECT_TRUE(ReadFile("out.dkf") == expected);
 }
 
-// SIGINT, SIGTERM and SIGHUP while the run waits for its input: the
-// temporary file, named after the output and with its permissions, is
-// removed, whatever had the output's name keeps it, and the run ends as the
-// signal ends any program.
+// Every signal that ends a program (and may be caught), while the run waits
+// for its input: the temporary file, named after the output and with its
+// permissions, is removed, whatever had the output's name keeps it, and the
+// run ends as the signal ends any program.
 TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
   const std::string old_output = "old recipes\r\n";
   MakeFifo("in.fifo");
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  std::vector<int> ending = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,
+                             SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV,
+                             SIGUSR2,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS,
+                             SIGRTMIN,  SIGRTMAX};
+  for (int signal_number : ending) {
     for (bool existing : {true, false}) {
       SCOPED_TRACE(std::string(strsignal(signal_number)) +
                    (existing ? ", over an existing output" : ", no output"));
