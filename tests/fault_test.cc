@@ -5,12 +5,14 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -733,6 +735,63 @@ TEST_F(HeldRunTest, TwoRunsIntoOneOutputLeaveOneWholeConversion) {
   RunResult result = Release(held);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("plain.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// The first field of /proc/PID/`file`, or "" when it cannot be read.
+std::string ProcField(pid_t pid, const char* file, int field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string word;
+  for (int at = 0; at <= field && (in >> word); ++at) {
+  }
+  return in ? word : "";
+}
+
+// Whether process `pid` is stopped by its tracer in a rename.
+bool InRename(pid_t pid) {
+  if (ProcField(pid, "stat", 2) != "t") return false;
+  std::string call = ProcField(pid, "syscall", 0);
+  return call == std::to_string(SYS_renameat2)
+#ifdef SYS_renameat
+         || call == std::to_string(SYS_renameat)
+#endif
+      ;
+}
+
+// A signal that arrives while the finished conversion takes the output's
+// name: the output is then in place, and the run ends as it would have
+// without the signal. strace holds the rename for a second, and the signal
+// comes then.
+TEST_F(HeldRunTest, SignalDuringTheRenameLetsTheFinishedRunEnd) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  }
+  WriteFile("in.txt", ManyRecipes(30));
+  RunResult plain = Run({"in.txt", "expected.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  WriteFile("out.dkf", kOldOutput);
+  pid_t tracer =
+      Start({"in.txt", "out.dkf"},
+            {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf",
+                         "-e", "trace=renameat,renameat2", "-e",
+                         "inject=renameat,renameat2:delay_enter=1000000"}});
+  // The program is strace's one child; with only the renames traced, it
+  // stops for strace only in the rename.
+  pid_t program = 0;
+  for (int waited = 0; waited < 10000; ++waited) {
+    std::string child = ProcField(
+        tracer, ("task/" + std::to_string(tracer) + "/children").c_str(), 0);
+    if (!child.empty()) program = std::stoi(child);
+    if (program != 0 && InRename(program)) break;
+    ::usleep(1000);
+  }
+  ASSERT_TRUE(program != 0 && InRename(program));
+  ::kill(program, SIGTERM);
+  RunResult result = Finish(tracer);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_EQ(ReadFile("out.dkf"), ReadFile("expected.dkf"));
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 

@@ -211,13 +211,17 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
       ::_exit(126);
     }
     std::vector<char*> argv;
+    for (const std::string& arg : options.wrapper) {
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    }
     for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
     argv.push_back(const_cast<char*>(RCPCNV_BINARY));
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    // An emulator is given the program by its path.
+    // A wrapper and an emulator are given the program by its path.
+    if (!options.wrapper.empty()) ::execvp(argv[0], argv.data());
     if (kEmulator.empty()) ::fexecve(program, argv.data(), environ);
     ::execv(argv[0], argv.data());
     ::_exit(127);
