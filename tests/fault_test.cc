@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -238,13 +239,23 @@ constexpr gid_t kSharedGroup = 2000;  // the user is a member
 constexpr gid_t kOtherGroup = 3000;   // the user is not a member
 constexpr uid_t kOtherUser = 1234;    // someone else, who may plant links
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // What a case at the edges of the output needs beyond a plain run.
 enum Needs : unsigned {
   kNeedsNothing = 0,
   kNeedsRoot = 1,     // files of other users, runs as other users
   kNeedsMounts = 2,   // a tmpfs or a bind mount in a namespace of our own
   kNeedsOverlay = 4,  // an overlay mount there too
-  kNeedsXattrs = 8,   // setfacl, and extended attributes in /tmp
+  // A build without the sanitizers, whose run time needs descriptors of its
+  // own when it checks a call.
+  kNeedsPlainBuild = 8,
 };
 
 // A file after the run: its bytes (kAbsent for no file) and, where asked
@@ -367,8 +378,7 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the cases that need root: this test does not run as root",
       "the cases that need a mount namespace: this process may not mount",
       "the overlay cases: no overlay can be mounted here",
-      "the ACL cases: setfacl is missing or /tmp keeps no ACL or user "
-      "attribute",
+      "the descriptor limit case: the sanitizers need descriptors too",
   };
   unsigned missing = needs & ~available;
   for (unsigned bit = 0; bit < 4; ++bit) {
@@ -419,7 +429,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        "",
        {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
       {"too few descriptors for a temporary file (ulimit -n 5)",
-       kNeedsNothing,
+       kNeedsPlainBuild,
        [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
        {"in.txt", "out.dkf"},
        {.open_files_limit = 5},
@@ -584,6 +594,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   };
 
   unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
+  if (!kSanitized) available |= kNeedsPlainBuild;
   if (MountsWork() && EnterPrivateMounts()) {
     available |= kNeedsMounts;
     Folder("probe/lower", 0755);
@@ -770,11 +781,16 @@ TEST_F(HeldRunTest, SignalDuringTheRenameLetsTheFinishedRunEnd) {
   RunResult plain = Run({"in.txt", "expected.dkf"});
   ASSERT_EQ(plain.status, 0);
   WriteFile("out.dkf", kOldOutput);
-  pid_t tracer =
-      Start({"in.txt", "out.dkf"},
-            {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf",
-                         "-e", "trace=renameat,renameat2", "-e",
-                         "inject=renameat,renameat2:delay_enter=1000000"}});
+  // The leak check of a sanitized build cannot run under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string leaks_unchecked = std::string("ASAN_OPTIONS=") +
+                                      (asan != nullptr ? asan : "") +
+                                      ":detect_leaks=0";
+  pid_t tracer = Start(
+      {"in.txt", "out.dkf"},
+      {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf", "-E",
+                   leaks_unchecked, "-e", "trace=renameat,renameat2", "-e",
+                   "inject=renameat,renameat2:delay_enter=1000000"}});
   // The program is strace's one child; with only the renames traced, it
   // stops for strace only in the rename.
   pid_t program = 0;
