@@ -63,7 +63,10 @@ TEST_F(CommandLineTest, QuestionMarkAsSecondArgumentIsTheOutputName) {
 TEST_F(CommandLineTest, MissingInputIsRefusedBeforeTheOutputIsCreated) {
   RunResult result = Run({"nosuch.txt", "out.dkf"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, Banner() + "MKC file name (nosuch.txt) invalid!\r\n");
+  EXPECT_EQ(result.err, Banner() +
+                            "MKC file name (nosuch.txt) invalid!\r\n"
+                            "rcpcnv: cannot open nosuch.txt: No such file or "
+                            "directory\r\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(Exists("out.dkf"));
 }
@@ -73,12 +76,16 @@ TEST_F(CommandLineTest, DirectoriesAreRefusedAsInputAndOutput) {
   WriteFile("in.txt", "\"Soup\"\r\n");
   RunResult as_input = Run({"folder", "out.dkf"});
   EXPECT_EQ(as_input.status, 1);
-  EXPECT_EQ(as_input.err, Banner() + "MKC file name (folder) invalid!\r\n");
+  EXPECT_EQ(as_input.err, Banner() +
+                              "MKC file name (folder) invalid!\r\n"
+                              "rcpcnv: folder is a directory\r\n");
   EXPECT_FALSE(Exists("out.dkf"));
 
   RunResult as_output = Run({"in.txt", "folder"});
   EXPECT_EQ(as_output.status, 1);
-  EXPECT_EQ(as_output.err, Banner() + "DK file name (folder) invalid!\r\n");
+  EXPECT_EQ(as_output.err, Banner() +
+                               "DK file name (folder) invalid!\r\n"
+                               "rcpcnv: folder is a directory\r\n");
 }
 
 TEST_F(CommandLineTest, OutputInMissingFolderIsRefused) {
@@ -86,7 +93,10 @@ TEST_F(CommandLineTest, OutputInMissingFolderIsRefused) {
   RunResult result = Run({"in.txt", "nosuch/out.dkf"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            Banner() + "DK file name (nosuch/out.dkf) invalid!\r\n");
+            Banner() +
+                "DK file name (nosuch/out.dkf) invalid!\r\n"
+                "rcpcnv: cannot create nosuch/out.dkf: No such file or "
+                "directory\r\n");
   EXPECT_EQ(result.out, "");
 }
 
@@ -100,8 +110,12 @@ TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     SCOPED_TRACE(name);
     RunResult result = Run({"in.txt", name}, {.stdin_file = "in.txt"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              Banner() + "DK file name (" + name + ") invalid!\r\n");
+    const std::string why =
+        name == "in.txt" ? "" : " in.txt under another name";
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + name +
+                              ") invalid!\r\n"
+                              "rcpcnv: " +
+                              name + " is the input file" + why + "\r\n");
     EXPECT_EQ(ReadFile("in.txt"), input);
   }
   // The same holds when the input is named through the link.
@@ -246,8 +260,11 @@ TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
   RunResult console =
       Run({"no\x1bsuch.txt", output}, {.stderr_terminal = true});
   EXPECT_EQ(console.status, 1);
-  EXPECT_EQ(console.terminal, screen_clear + Banner() +
-                                  "MKC file name (no?such.txt) invalid!\r\n");
+  EXPECT_EQ(console.terminal,
+            screen_clear + Banner() +
+                "MKC file name (no?such.txt) invalid!\r\n"
+                "rcpcnv: cannot open no?such.txt: No such file or "
+                "directory\r\n");
 }
 
 }  // namespace

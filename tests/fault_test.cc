@@ -412,6 +412,8 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   const std::string not_followed =
       ": another user's link in a sticky folder that everyone may write "
       "to\r\n";
+  const std::string overlay_input =
+      " is the input file ov/merged/in.txt under another name\r\n";
   const RunOptions as_user = {
       .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
   const EdgeCase cases[] = {
@@ -517,7 +519,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        {"ov/merged/in.txt", "ov/lower/in.txt"},
        {},
        1,
-       invalid("ov/lower/in.txt"),
+       invalid("ov/lower/in.txt") + "rcpcnv: ov/lower/in.txt" + overlay_input,
        "",
        {{"ov/lower/in.txt", input}, {"ov/upper/in.txt", kAbsent}}},
       {"the upper file of an overlay as the output of its merged view",
@@ -529,7 +531,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        {"ov/merged/in.txt", "ov/upper/in.txt"},
        {},
        1,
-       invalid("ov/upper/in.txt"),
+       invalid("ov/upper/in.txt") + "rcpcnv: ov/upper/in.txt" + overlay_input,
        "",
        {{"ov/upper/in.txt", input}}},
       {"progress appended to the lower file of the overlay's input",

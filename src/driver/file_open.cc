@@ -6,6 +6,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace rcpcnv {
 namespace {
 
@@ -43,11 +45,16 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
          (x.st_ino == y.st_ino || SameTime(x.st_ctim, y.st_ctim));
 }
 
-int OpenInput(const char* name) {
+int OpenInput(const char* name, int* error) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    *error = errno;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    *error = EISDIR;
     ::close(fd);
     return -1;
   }

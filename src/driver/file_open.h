@@ -29,9 +29,10 @@ bool IdentifyNamedFile(const char* name, FileIdentity* identity);
 // file.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
-// Opens `name` read-only. Returns the descriptor, or -1 when the file cannot
-// be opened or is a directory.
-int OpenInput(const char* name);
+// Opens `name` read-only. Returns the descriptor, or -1 with *error set to
+// the system's error number when the file cannot be opened, or to EISDIR
+// when it is a directory.
+int OpenInput(const char* name, int* error);
 
 }  // namespace rcpcnv
 

@@ -143,15 +143,6 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
   return 0;
 }
 
-// A run out of descriptors, which could not have made the temporary file
-// either, is refused for that reason.
-void NoteOutOfDescriptors(OutputRefusal* refusal, int* error) {
-  if (errno == EMFILE || errno == ENFILE) {
-    *refusal = OutputRefusal::kNoTemporary;
-    *error = errno;
-  }
-}
-
 // The permission bits of a file created new, as open() would give them.
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
@@ -228,40 +219,40 @@ OutputFile::~OutputFile() {
 // /proc/self/fd/N) is followed by the system, as no name leads there: a
 // FIFO, device or terminal is written in place, and a regular file only
 // replaced when the name the link gives still leads to it.
-int OutputFile::Open(const char* name, int input_fd, OutputRefusal* refusal,
-                     int* error) {
-  *refusal = OutputRefusal::kInvalid;
-  *error = 0;
+int OutputFile::Open(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
-  if (name_text.empty() || name_text.back() == '/' ||
-      !IdentifyOpenFile(input_fd, &input) || !path.Assign(name_text)) {
-    return -1;
+  if (name_text.empty() || name_text.back() == '/') {
+    return Refuse(OutputRefusal::kDirectory, 0);
+  }
+  if (!IdentifyOpenFile(input_fd, &input)) {
+    return Refuse(OutputRefusal::kCannotCreate, errno);
+  }
+  if (!path.Assign(name_text)) {
+    return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
   }
   bool through_proc = false;
   struct stat proc_target = {};
   struct stat info = {};
   for (int hop = 0;; ++hop) {
-    if (hop > kMaxLinkHops) return -1;
-    if (!EnterFolder(path.view())) {
-      NoteOutOfDescriptors(refusal, error);
-      return -1;
-    }
+    if (hop > kMaxLinkHops) return Refuse(OutputRefusal::kCannotCreate, ELOOP);
+    if (!EnterFolder(path.view())) return RefuseForLackOf(errno);
     int found =
         ::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-    if (found != 0) {
-      if (errno != ENOENT || through_proc) return -1;
-      return CreateNew(refusal, error);
+    if (found != 0 && (errno != ENOENT || through_proc)) {
+      return Refuse(
+          through_proc ? OutputRefusal::kChanged : OutputRefusal::kCannotCreate,
+          errno);
     }
+    if (found != 0) return CreateNew();
     if (!S_ISLNK(info.st_mode)) break;
     if (!MayFollow(folder_fd_, info)) {
-      *refusal = OutputRefusal::kLinkNotFollowed;
-      return -1;
+      return Refuse(OutputRefusal::kLinkNotFollowed, 0);
     }
     if (OnProc(folder_fd_)) {
       if (::fstatat(folder_fd_, name_.c_str(), &proc_target, 0) != 0) {
-        return -1;
+        return Refuse(OutputRefusal::kCannotCreate, errno);
       }
       if (!S_ISREG(proc_target.st_mode)) return OpenInPlace(true, input);
       through_proc = true;
@@ -269,27 +260,38 @@ int OutputFile::Open(const char* name, int input_fd, OutputRefusal* refusal,
     std::array<char, PATH_MAX> link;
     ssize_t size =
         ::readlinkat(folder_fd_, name_.c_str(), link.data(), link.size());
-    if (size <= 0 || static_cast<std::size_t>(size) == link.size() ||
-        link[static_cast<std::size_t>(size) - 1] == '/' ||
+    if (size < 0) return Refuse(OutputRefusal::kCannotCreate, errno);
+    if (size == 0 || static_cast<std::size_t>(size) == link.size() ||
         !path.Assign({link.data(), static_cast<std::size_t>(size)})) {
-      return -1;
+      return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
     }
+    if (path.view().back() == '/') return Refuse(OutputRefusal::kDirectory, 0);
   }
   if (through_proc && (info.st_dev != proc_target.st_dev ||
                        info.st_ino != proc_target.st_ino)) {
-    return -1;
+    return Refuse(OutputRefusal::kChanged, 0);
   }
-  if (S_ISDIR(info.st_mode)) return -1;
+  if (S_ISDIR(info.st_mode)) return Refuse(OutputRefusal::kDirectory, 0);
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
   // Opened for writing without O_CREAT or O_TRUNC: the existing file must be
   // writable, as it always had to be, but stays as it is.
   int fd = ::openat(folder_fd_, name_.c_str(),
                     O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    NoteOutOfDescriptors(refusal, error);
-    return -1;
-  }
-  return ReplaceRegular(fd, info, input, refusal, error);
+  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
+  return ReplaceRegular(fd, info, input);
+}
+
+int OutputFile::Refuse(OutputRefusal refusal, int error) {
+  refusal_ = refusal;
+  refusal_error_ = error;
+  return -1;
+}
+
+int OutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
+  // A run out of descriptors could not have made the temporary file either.
+  bool no_descriptors = error == EMFILE || error == ENFILE;
+  return Refuse(no_descriptors ? OutputRefusal::kNoTemporary : otherwise,
+                error);
 }
 
 bool OutputFile::EnterFolder(std::string_view path) {
@@ -300,37 +302,54 @@ bool OutputFile::EnterFolder(std::string_view path) {
                    : folder.Assign(path.substr(0, slash == 0 ? 1 : slash));
   std::string_view own =
       slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (!split) return false;
+  if (!split || !name_.Assign(own)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   // A relative name is read from the folder of the link that gave it.
   int fd = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, folder.c_str(),
                     O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   if (folder_fd_ >= 0) ::close(folder_fd_);
   folder_fd_ = fd;
-  return name_.Assign(own);
+  return true;
+}
+
+// Anything that became a regular file or a folder since it was looked at is
+// refused, as is the input.
+OutputRefusal OutputFile::CheckOpened(int fd, const struct stat* found,
+                                      const FileIdentity& input,
+                                      FileIdentity* opened) {
+  if (!IdentifyOpenFile(fd, opened)) return OutputRefusal::kChanged;
+  const struct stat& info = opened->info;
+  if (S_ISDIR(info.st_mode)) return OutputRefusal::kDirectory;
+  bool regular = S_ISREG(info.st_mode);
+  bool changed = found == nullptr ? regular
+                                  : !regular || info.st_dev != found->st_dev ||
+                                        info.st_ino != found->st_ino;
+  if (changed) return OutputRefusal::kChanged;
+  if (SameFile(*opened, input)) return OutputRefusal::kInput;
+  return OutputRefusal::kNone;
 }
 
 int OutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
   int fd =
       ::openat(folder_fd_, name_.c_str(),
                O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   FileIdentity opened;
-  if (fd < 0) return -1;
-  // Anything that became a regular file or a folder since it was looked at
-  // is refused, as is the input.
-  if (!IdentifyOpenFile(fd, &opened) || S_ISDIR(opened.info.st_mode) ||
-      S_ISREG(opened.info.st_mode) || SameFile(opened, input)) {
+  OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
+  if (refusal != OutputRefusal::kNone) {
     ::close(fd);
-    return -1;
+    return Refuse(refusal, 0);
   }
   return fd;
 }
 
-int OutputFile::CreateNew(OutputRefusal* refusal, int* error) {
+int OutputFile::CreateNew() {
   int fd = CreateTemporary();
   if (fd >= 0 && ::fchmod(fd, NewFileMode()) == 0) return fd;
-  *refusal = OutputRefusal::kNoTemporary;
-  *error = errno;
+  Refuse(OutputRefusal::kNoTemporary, errno);
   if (fd >= 0) {
     ::close(fd);
     RemoveTemporary();
@@ -339,37 +358,32 @@ int OutputFile::CreateNew(OutputRefusal* refusal, int* error) {
 }
 
 int OutputFile::ReplaceRegular(int fd, const struct stat& found,
-                               const FileIdentity& input,
-                               OutputRefusal* refusal, int* error) {
+                               const FileIdentity& input) {
   FileIdentity existing;
-  if (!IdentifyOpenFile(fd, &existing) || !S_ISREG(existing.info.st_mode) ||
-      existing.info.st_dev != found.st_dev ||
-      existing.info.st_ino != found.st_ino || SameFile(existing, input)) {
-    ::close(fd);
-    return -1;
+  OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
+  int error = refusal == OutputRefusal::kNone
+                  ? ReplaceError(folder_fd_, name_.c_str(), existing.info)
+                  : 0;
+  if (refusal == OutputRefusal::kNone && error != 0) {
+    refusal = OutputRefusal::kNotReplaceable;
   }
-  *error = ReplaceError(folder_fd_, name_.c_str(), existing.info);
-  if (*error != 0) {
+  if (refusal != OutputRefusal::kNone) {
     ::close(fd);
-    *refusal = OutputRefusal::kNotReplaceable;
-    return -1;
+    return Refuse(refusal, error);
   }
   int temporary_fd = CreateTemporary();
   if (temporary_fd < 0) {
-    *error = errno;
+    Refuse(OutputRefusal::kNoTemporary, errno);
     ::close(fd);
-    *refusal = OutputRefusal::kNoTemporary;
     return -1;
   }
-  *error = CopyFileAttributes(fd, existing.info, temporary_fd);
+  error = CopyFileAttributes(fd, existing.info, temporary_fd);
   ::close(fd);
-  if (*error != 0) {
+  if (error != 0) {
     ::close(temporary_fd);
     RemoveTemporary();
-    *refusal = OutputRefusal::kAttributesLost;
-    return -1;
+    return Refuse(OutputRefusal::kAttributesLost, error);
   }
-  *refusal = OutputRefusal::kNone;
   return temporary_fd;
 }
 

@@ -50,11 +50,16 @@ class PathText {
 // ignores to see failed writes. Call once, before any output is opened.
 void RemoveTemporaryOnSignals();
 
-// Why an output was refused. kInvalid has no more to say than the refusal
-// itself; every other kind comes with the system's error number.
+// Why an output was refused, with the system's error number where a call
+// failed.
 enum class OutputRefusal {
   kNone,
-  kInvalid,          // cannot be created, a folder, or the input itself
+  kCannotCreate,     // a new output: no such folder, a name too long...
+  kCannotWrite,      // an existing output that may not be written
+  kDirectory,        // a folder, or a name ending in '/'
+  kInput,            // the input itself under some name
+  kChanged,          // changed while it was looked at, or a /proc link to a
+                     // file that no name leads to
   kNoTemporary,      // no temporary file can be made beside it
   kLinkNotFollowed,  // another user's link in a sticky world-writable folder
   kNotReplaceable,   // a mount point, or another user's file in a sticky
@@ -72,7 +77,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the output `name` for writing and returns the descriptor, which
-  // the caller closes. Returns -1, with *refusal and *error set, when the
+  // the caller closes. Returns -1, with refusal() and refusal_error() set,
+  // when the
   // output cannot be created, is a directory, is the very file open as
   // `input_fd` under whatever name, link or overlay view, or could not be
   // replaced at the end. Nothing is created before these checks. A symbolic
@@ -84,7 +90,9 @@ class OutputFile {
   // extended attributes and permission bits, as far as the running user
   // may give them; where the group cannot be kept, the group and others
   // lose their permission bits.
-  int Open(const char* name, int input_fd, OutputRefusal* refusal, int* error);
+  int Open(const char* name, int input_fd);
+  OutputRefusal refusal() const { return refusal_; }
+  int refusal_error() const { return refusal_error_; }
 
   // Gives the temporary file the output's name. Call once the descriptor is
   // closed without error. Returns false, with *error set to the system's
@@ -108,11 +116,22 @@ class OutputFile {
   // The steps of Open for a new output, for an existing one that is written
   // in place (the last link followed by the system when `follow`), and for
   // an existing regular one open as `fd`, which `found` describes.
-  int CreateNew(OutputRefusal* refusal, int* error);
+  int CreateNew();
   int OpenInPlace(bool follow, const FileIdentity& input);
   int ReplaceRegular(int fd, const struct stat& found,
-                     const FileIdentity& input, OutputRefusal* refusal,
-                     int* error);
+                     const FileIdentity& input);
+  // What is wrong with the output open as `fd` (kNone: nothing), which
+  // `found` described before it was opened (null: a file that is not
+  // regular); *opened is set to what it is now.
+  static OutputRefusal CheckOpened(int fd, const struct stat* found,
+                                   const FileIdentity& input,
+                                   FileIdentity* opened);
+  // Notes why the output is refused and returns -1.
+  int Refuse(OutputRefusal refusal, int error);
+  // Refuses for `error`, for the lack of a temporary file where the run is
+  // out of descriptors.
+  int RefuseForLackOf(int error,
+                      OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
   // bits 0600. Returns its descriptor, or -1 with errno set.
   int CreateTemporary();
@@ -123,6 +142,8 @@ class OutputFile {
   PathText name_;        // the output's name in folder_fd_
   Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
+  OutputRefusal refusal_ = OutputRefusal::kNone;
+  int refusal_error_ = 0;
 };
 
 }  // namespace rcpcnv

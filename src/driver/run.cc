@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -104,54 +105,83 @@ struct Console {
   bool terminal;
 };
 
-// The line after "DK file name (...) invalid!" that says why, for the
-// refusals that have more to say.
-void ExplainOutputRefusal(Console& console, std::string_view name,
-                          OutputRefusal refusal, int error) {
-  std::string_view before = "rcpcnv: cannot replace ";
-  std::string_view after = "";
-  switch (refusal) {
-    case OutputRefusal::kNone:
-    case OutputRefusal::kInvalid:
-      return;
-    case OutputRefusal::kNoTemporary:
-      before = "rcpcnv: cannot create a temporary file beside ";
-      break;
-    case OutputRefusal::kLinkNotFollowed:
-      before = "rcpcnv: not following the symbolic link ";
-      after =
-          ": another user's link in a sticky folder that everyone may write "
-          "to";
-      break;
-    case OutputRefusal::kNotReplaceable:
-      break;
-    case OutputRefusal::kAttributesLost:
-      before = "rcpcnv: cannot give the new file the owner and attributes of ";
-      break;
-  }
-  console.writer.Append(before);
-  AppendShown(console.writer, name, console.terminal);
-  console.writer.Append(after);
-  if (error != 0) {
-    console.writer.Append(": ");
-    console.writer.Append(std::strerror(error));
-  }
-  console.writer.EndLine();
-}
-
-// Shows `message` + `name` + ") invalid!" on the console, and the line that
-// says why where `refusal` has more to say; returns the refusal status, or
-// the failure status when the console cannot be written.
+// Shows `message` + `name` + ") invalid!" on the console, and under it the
+// line that says why, made of `reason`; returns the refusal status, or the
+// failure status when the console cannot be written.
 int RefuseFileName(Console& console, std::string_view message,
                    std::string_view name,
-                   OutputRefusal refusal = OutputRefusal::kInvalid,
-                   int error = 0) {
+                   std::initializer_list<std::string_view> reason) {
   console.writer.Append(message);
   AppendShown(console.writer, name, console.terminal);
   console.writer.AppendLine(") invalid!");
-  ExplainOutputRefusal(console, name, refusal, error);
+  for (std::string_view piece : reason) {
+    AppendShown(console.writer, piece, console.terminal);
+  }
+  console.writer.EndLine();
   if (!console.writer.Flush()) return ReportWriteFailure(console.sink);
   return kExitRefused;
+}
+
+int RefuseInput(Console& console, std::string_view name, int error) {
+  constexpr std::string_view kMessage = "MKC file name (";
+  if (error == EISDIR) {
+    return RefuseFileName(console, kMessage, name,
+                          {"rcpcnv: ", name, " is a directory"});
+  }
+  return RefuseFileName(
+      console, kMessage, name,
+      {"rcpcnv: cannot open ", name, ": ", std::strerror(error)});
+}
+
+int RefuseOutput(Console& console, std::string_view name,
+                 std::string_view input, const OutputFile& output) {
+  constexpr std::string_view kMessage = "DK file name (";
+  std::string_view reason = std::strerror(output.refusal_error());
+  switch (output.refusal()) {
+    case OutputRefusal::kNone:
+    case OutputRefusal::kCannotCreate:
+      break;
+    case OutputRefusal::kCannotWrite:
+      return RefuseFileName(
+          console, kMessage, name,
+          {"rcpcnv: cannot open ", name, " for writing: ", reason});
+    case OutputRefusal::kDirectory:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name, " is a directory"});
+    case OutputRefusal::kInput:
+      if (name == input) {
+        return RefuseFileName(console, kMessage, name,
+                              {"rcpcnv: ", name, " is the input file"});
+      }
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name, " is the input file ", input,
+                             " under another name"});
+    case OutputRefusal::kChanged:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name,
+                             " changed while it was checked, or leads to a "
+                             "deleted file"});
+    case OutputRefusal::kNoTemporary:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: cannot create a temporary file beside ",
+                             name, ": ", reason});
+    case OutputRefusal::kLinkNotFollowed:
+      return RefuseFileName(
+          console, kMessage, name,
+          {"rcpcnv: not following the symbolic link ", name,
+           ": another user's link in a sticky folder that everyone may "
+           "write to"});
+    case OutputRefusal::kNotReplaceable:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: cannot replace ", name, ": ", reason});
+    case OutputRefusal::kAttributesLost:
+      return RefuseFileName(
+          console, kMessage, name,
+          {"rcpcnv: cannot give the new file the owner and attributes of ",
+           name, ": ", reason});
+  }
+  return RefuseFileName(console, kMessage, name,
+                        {"rcpcnv: cannot create ", name, ": ", reason});
 }
 
 // What the run writes to and reads from once the conversion has started.
@@ -219,20 +249,16 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   }
   bool lower_case_titles = LowerCaseTitlesWanted(argc, argv);
 
-  int input_fd = OpenInput(argv[1]);
-  if (input_fd < 0) {
-    return RefuseFileName(shown_console, "MKC file name (", argv[1]);
-  }
+  int input_error = 0;
+  int input_fd = OpenInput(argv[1], &input_error);
+  if (input_fd < 0) return RefuseInput(shown_console, argv[1], input_error);
   const auto owned_input =
       std::make_unique<FileSource>(input_fd, argv[1], true);
   FileSource& input = *owned_input;
   OutputFile output_file;
-  OutputRefusal refusal = OutputRefusal::kNone;
-  int refusal_error = 0;
-  int output_fd = output_file.Open(argv[2], input_fd, &refusal, &refusal_error);
+  int output_fd = output_file.Open(argv[2], input_fd);
   if (output_fd < 0) {
-    return RefuseFileName(shown_console, "DK file name (", argv[2], refusal,
-                          refusal_error);
+    return RefuseOutput(shown_console, argv[2], argv[1], output_file);
   }
   FileSink output_sink(output_fd, argv[2], true);
 
