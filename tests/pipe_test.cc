@@ -95,6 +95,22 @@ TEST_F(PipeTest, ProgressStreamWithoutReaderIsAFailedWrite) {
   EXPECT_EQ(ReadFile("in.txt"), input);
 }
 
+// An output that is written in place gets nothing from an input that is
+// not an MKC text export: its first byte is checked before anything is
+// written.
+TEST_F(PipeTest, OutputFifoGetsNothingFromAnInputThatIsNotMkc) {
+  WriteFile("in.txt", "Title,Category\r\n\"Soup\"\r\n");
+  MakeFifo("out.fifo");
+  int fd = ::open(Path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  RunResult result = Run({"in.txt", "out.fifo"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.fifo"));
+  char some[512];
+  EXPECT_EQ(::read(fd, some, sizeof some), 0);  // written by nobody, closed
+  ::close(fd);
+}
+
 TEST_F(PipeTest, OutputFifoWhoseReaderLeavesIsAFailedWrite) {
   const std::string input = ManyRecipes(20000);
   WriteFile("in.txt", input);
