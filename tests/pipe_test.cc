@@ -212,6 +212,36 @@ TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
   }
 }
 
+// A signal that the run was started with ignored (nohup, a shell's
+// background job) stays ignored: the run goes on and converts everything.
+TEST_F(PipeTest, SignalsIgnoredAtTheStartStayIgnored) {
+  MakeFifo("in.fifo");
+  const std::string input = ManyRecipes(6);
+  const std::string expected = ConvertedFromFile(input);
+  pid_t pid = Start({"in.fifo", "out.dkf"},
+                    {.ignored_signals = {SIGHUP, SIGUSR1, SIGRTMIN}});
+  int fd = OpenFifoForWriting("in.fifo");
+  ASSERT_GE(fd, 0);
+  const std::string first = input.substr(0, input.size() / 2);
+  ASSERT_EQ(::write(fd, first.data(), first.size()),
+            static_cast<ssize_t>(first.size()));
+  for (int waited = 0; TemporaryFiles().empty() && waited < kPatienceMs;
+       ++waited) {
+    ::usleep(1000);
+  }
+  for (int signal_number : {SIGHUP, SIGUSR1, SIGRTMIN}) {
+    ::kill(pid, signal_number);
+  }
+  const std::string rest = input.substr(first.size());
+  ASSERT_EQ(::write(fd, rest.data(), rest.size()),
+            static_cast<ssize_t>(rest.size()));
+  ::close(fd);
+  RunResult result = Finish(pid);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(ReadFile("out.dkf") == expected);
+}
+
 TEST_F(PipeTest, WritesStoppedAndContinuedLoseNothing) {
   const std::string input = ManyRecipes(5000);
   const std::string expected = ConvertedFromFile(input);

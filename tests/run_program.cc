@@ -206,6 +206,9 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
   if (pid == 0) {
     // The program starts as from a shell, whatever the test process ignores.
     ::signal(SIGPIPE, SIG_DFL);
+    for (int signal_number : options.ignored_signals) {
+      ::signal(signal_number, SIG_IGN);
+    }
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
     if (!PrepareChild(options, out_path, err_path, ends[1], terminal)) {
       ::_exit(126);

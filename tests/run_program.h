@@ -56,6 +56,8 @@ struct RunOptions {
   // screen the test reads (RunResult::terminal).
   bool stdout_terminal = false;
   bool stderr_terminal = false;
+  // Signals the program starts with ignored, as under nohup.
+  std::vector<int> ignored_signals = {};
   // When not empty, a command that runs the program (strace ...): the
   // program's path and its arguments follow it.
   std::vector<std::string> wrapper = {};

@@ -192,14 +192,18 @@ void RemoveTemporaryOnSignals() {
   action.sa_handler = RemovePendingTemporary;
   action.sa_mask = CleanupSignals();
   action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+  // Each handler is set and the one before it read in one call; held
+  // meanwhile, a signal that was ignored and arrives before the old action
+  // is put back is dropped, as an ignored signal is.
+  CleanupSignalsHeld held;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (sigismember(&action.sa_mask, signal_number) != 1) continue;
     struct sigaction previous = {};
-    if (::sigaction(signal_number, nullptr, &previous) == 0 &&
+    if (::sigaction(signal_number, &action, &previous) == 0 &&
         previous.sa_handler == SIG_IGN) {
-      continue;  // as for a run started in the background with nohup
+      // As for a run started in the background with nohup.
+      ::sigaction(signal_number, &previous, nullptr);
     }
-    ::sigaction(signal_number, &action, nullptr);
   }
 }
 
