@@ -779,6 +779,9 @@ TEST_F(HeldRunTest, SignalDuringTheRenameLetsTheFinishedRunEnd) {
   if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is missing or may not trace here";
   }
+  if (UnderEmulator()) {
+    GTEST_SKIP() << "under an emulator, strace sees the emulator's calls";
+  }
   WriteFile("in.txt", ManyRecipes(30));
   RunResult plain = Run({"in.txt", "expected.dkf"});
   ASSERT_EQ(plain.status, 0);

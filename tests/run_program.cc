@@ -218,7 +218,15 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
     for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
-    argv.push_back(const_cast<char*>(RCPCNV_BINARY));
+    // An emulator run as another user is given the program through the
+    // descriptor opened above, as that user may have no way to the build
+    // folder.
+    std::string program_path = RCPCNV_BINARY;
+    if (!kEmulator.empty() && options.user != 0 &&
+        ::fcntl(program, F_SETFD, 0) == 0) {
+      program_path = "/proc/self/fd/" + std::to_string(program);
+    }
+    argv.push_back(program_path.data());
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
