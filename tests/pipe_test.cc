@@ -199,11 +199,19 @@ TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
       }
       ASSERT_EQ(made.size(), 1u);
       EXPECT_EQ(made[0].substr(0, made[0].size() - 6), ".out.dkf.rcpcnv-");
-      struct stat info;
-      ASSERT_EQ(::stat(Path(made[0]).c_str(), &info), 0);
+      // The file is made private first and given the output's permissions
+      // just after, so wait for them.
       mode_t mask = ::umask(0);
       ::umask(mask);
-      EXPECT_EQ(info.st_mode & 0777, existing ? 0640u : 0666u & ~mask);
+      const mode_t wanted = existing ? 0640u : 0666u & ~mask;
+      struct stat info;
+      ASSERT_EQ(::stat(Path(made[0]).c_str(), &info), 0);
+      for (int waited = 0;
+           (info.st_mode & 0777) != wanted && waited < kPatienceMs; ++waited) {
+        ::usleep(1000);
+        ASSERT_EQ(::stat(Path(made[0]).c_str(), &info), 0);
+      }
+      EXPECT_EQ(info.st_mode & 0777, wanted);
 
       ::kill(pid, signal_number);
       RunResult result = Finish(pid);
