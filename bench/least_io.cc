@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "common/buffered_writer.h"
-#include "common/file_io.h"
+#include "platform/file_io.h"
 
 namespace {
 

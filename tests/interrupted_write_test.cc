@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "common/file_io.h"
+#include "platform/file_io.h"
 
 namespace rcpcnv {
 namespace {

@@ -13,13 +13,13 @@
 #include <string_view>
 
 #include "common/buffered_writer.h"
-#include "common/file_io.h"
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
 #include "driver/file_open.h"
 #include "driver/output_file.h"
 #include "driver/standard_streams.h"
 #include "driver/terminal_text.h"
+#include "platform/file_io.h"
 
 namespace rcpcnv {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-// Byte sources and sinks over POSIX file descriptors: the one place where the
-// converter talks to the system about files. Reads and writes are retried
-// when a signal interrupts them, and wait (poll) for a descriptor in
-// non-blocking mode that is not ready; every other failure is kept as the
-// system's error number, for a message that names the file and the reason.
+// Byte sources and sinks over the system's file descriptors. Reads and
+// writes are retried when a signal interrupts them, and wait (poll) for a
+// descriptor in non-blocking mode that is not ready; every other failure is
+// kept as the system's error number, for a message that names the file and
+// the reason.
 
-#ifndef RCPCNV_COMMON_FILE_IO_H_
-#define RCPCNV_COMMON_FILE_IO_H_
+#ifndef RCPCNV_PLATFORM_FILE_IO_H_
+#define RCPCNV_PLATFORM_FILE_IO_H_
 
 #include <array>
 #include <cstddef>
@@ -69,4 +69,4 @@ class FileSink : public FileHandle, public ByteSink {
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_COMMON_FILE_IO_H_
+#endif  // RCPCNV_PLATFORM_FILE_IO_H_
