@@ -15,11 +15,11 @@
 #include "common/buffered_writer.h"
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
-#include "driver/file_open.h"
-#include "driver/output_file.h"
-#include "driver/standard_streams.h"
 #include "driver/terminal_text.h"
 #include "platform/file_io.h"
+#include "platform/file_open.h"
+#include "platform/output_file.h"
+#include "platform/standard_streams.h"
 
 namespace rcpcnv {
 namespace {

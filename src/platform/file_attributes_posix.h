@@ -1,8 +1,8 @@
 // What a replaced output keeps of the file it replaces: owner, group,
 // ACL, extended attributes and permission bits.
 
-#ifndef RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
-#define RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
+#ifndef RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_
+#define RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_
 
 #include <sys/stat.h>
 
@@ -22,4 +22,4 @@ int CopyFileAttributes(int original_fd, const struct stat& original,
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_DRIVER_FILE_ATTRIBUTES_H_
+#endif  // RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_

@@ -1,7 +1,7 @@
 // The standard descriptors of a run: kept open, and kept off the run's files.
 
-#ifndef RCPCNV_DRIVER_STANDARD_STREAMS_H_
-#define RCPCNV_DRIVER_STANDARD_STREAMS_H_
+#ifndef RCPCNV_PLATFORM_STANDARD_STREAMS_H_
+#define RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 
 #include <string_view>
 
@@ -34,4 +34,4 @@ StreamOnFile FindStreamOnRunFiles(const char* input_name,
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_DRIVER_STANDARD_STREAMS_H_
+#endif  // RCPCNV_PLATFORM_STANDARD_STREAMS_H_

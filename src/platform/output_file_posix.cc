@@ -1,4 +1,4 @@
-#include "driver/output_file.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/file_attributes.h"
+#include "platform/file_attributes_posix.h"
 
 namespace rcpcnv {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/file_attributes.h"
+#include "platform/file_attributes_posix.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>

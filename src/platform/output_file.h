@@ -11,8 +11,8 @@
 // relative to that folder, so no name swapped in the meantime can redirect
 // the write.
 
-#ifndef RCPCNV_DRIVER_OUTPUT_FILE_H_
-#define RCPCNV_DRIVER_OUTPUT_FILE_H_
+#ifndef RCPCNV_PLATFORM_OUTPUT_FILE_H_
+#define RCPCNV_PLATFORM_OUTPUT_FILE_H_
 
 #include <limits.h>
 
@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/file_open.h"
+#include "platform/file_open.h"
 
 namespace rcpcnv {
 
@@ -148,4 +148,4 @@ class OutputFile {
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_DRIVER_OUTPUT_FILE_H_
+#endif  // RCPCNV_PLATFORM_OUTPUT_FILE_H_

@@ -1,8 +1,8 @@
-// Opening the input of a run (the output: driver/output_file.h), and telling
+// Opening the input of a run (the output: platform/output_file.h), and telling
 // whether two files are one.
 
-#ifndef RCPCNV_DRIVER_FILE_OPEN_H_
-#define RCPCNV_DRIVER_FILE_OPEN_H_
+#ifndef RCPCNV_PLATFORM_FILE_OPEN_H_
+#define RCPCNV_PLATFORM_FILE_OPEN_H_
 
 #include <sys/stat.h>
 
@@ -36,4 +36,4 @@ int OpenInput(const char* name, int* error);
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_DRIVER_FILE_OPEN_H_
+#endif  // RCPCNV_PLATFORM_FILE_OPEN_H_

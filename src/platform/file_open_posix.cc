@@ -1,4 +1,4 @@
-#include "driver/file_open.h"
+#include "platform/file_open.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

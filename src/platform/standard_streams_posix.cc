@@ -1,4 +1,4 @@
-#include "driver/standard_streams.h"
+#include "platform/standard_streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "driver/file_open.h"
+#include "platform/file_open.h"
 
 namespace rcpcnv {
 namespace {
