@@ -8,9 +8,6 @@
 
 namespace rcpcnv {
 
-// Clears a terminal screen and puts the cursor top left.
-inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
-
 inline constexpr std::array<std::string_view, 4> kBannerLines = {
     "",
     "MKC to DK File Conversion Utility - v1.1",

@@ -1,10 +1,7 @@
 #include "driver/run.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -47,7 +44,7 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
   FileSink file_sink(fd, kStandardError, false);
   TerminalSink terminal_sink(file_sink);
-  bool terminal = ::isatty(fd) == 1;
+  bool terminal = IsTerminal(fd);
   ByteSink& sink = terminal ? static_cast<ByteSink&>(terminal_sink)
                             : static_cast<ByteSink&>(file_sink);
   std::array<char, 1024> line;
@@ -74,8 +71,8 @@ void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
 // Writes one line naming the file or stream that failed and the system's
 // reason on standard error, and returns the failure status.
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
-  WriteLineDirect(STDERR_FILENO, {"rcpcnv: cannot ", action, " ", name, ": ",
-                                  std::strerror(error)});
+  WriteLineDirect(kStandardErrorFd, {"rcpcnv: cannot ", action, " ", name, ": ",
+                                     std::strerror(error)});
   return kExitIoFailure;
 }
 
@@ -87,9 +84,9 @@ int ReportWriteFailure(const FileSink& sink) {
 // with one line on standard error; on standard output when standard error
 // is the file, and nowhere when both are.
 int RefuseStreamOnFile(const StreamOnFile& found) {
-  int fd = STDERR_FILENO;
+  int fd = kStandardErrorFd;
   if (found.error_on_file) {
-    fd = found.stream == kStandardError ? STDOUT_FILENO : -1;
+    fd = found.stream == kStandardError ? kStandardOutputFd : -1;
   }
   if (fd >= 0) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream, " is the ", found.file,
@@ -232,12 +229,12 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
 // the input's size. Only the output's two file names (8 KiB) are on the
 // stack.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
-  FileSink console_sink(STDERR_FILENO, kStandardError, false);
+  FileSink console_sink(kStandardErrorFd, kStandardError, false);
   const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
   BufferedWriter& console = *owned_console;
-  Console shown_console{console, console_sink, ::isatty(STDERR_FILENO) == 1};
+  Console shown_console{console, console_sink, IsTerminal(kStandardErrorFd)};
 
-  if (shown_console.terminal) console.Append(kClearScreen);
+  if (shown_console.terminal) console.Append(ClearScreenText());
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
   // touched.
@@ -272,11 +269,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   // From here on everything for the user goes to the progress stream, with
   // the control bytes of titles and unit words shown as '?' on a terminal.
-  FileSink progress_sink(STDOUT_FILENO, kStandardOutput, false);
+  FileSink progress_sink(kStandardOutputFd, kStandardOutput, false);
   TerminalSink progress_terminal(progress_sink);
   const auto owned_progress = std::make_unique<BufferedWriter>(
-      ::isatty(STDOUT_FILENO) == 1 ? static_cast<ByteSink&>(progress_terminal)
-                                   : static_cast<ByteSink&>(progress_sink));
+      IsTerminal(kStandardOutputFd) ? static_cast<ByteSink&>(progress_terminal)
+                                    : static_cast<ByteSink&>(progress_sink));
   BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
@@ -293,12 +290,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 }  // namespace
 
 int RunConverter(int argc, const char* const* argv) {
-  // A reader that goes away (a pipe or FIFO closed early) would otherwise
-  // kill the run without a word, and so would a file-size limit (ulimit -f);
-  // ignored, the write fails with EPIPE or EFBIG and is reported like any
-  // other failed write.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreSignalsOfFailedWrites();
   int error = 0;
   if (!HoldClosedStandardDescriptors(&error)) {
     return ReportIoFailure("open", "/dev/null", error);
@@ -316,7 +308,8 @@ int RunConverter(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     // The buffers and tables are allocated before the first record; on the
     // way out the output file's destructor removed the temporary file.
-    WriteLineDirect(STDERR_FILENO, {"rcpcnv: not enough memory for the run"});
+    WriteLineDirect(kStandardErrorFd,
+                    {"rcpcnv: not enough memory for the run"});
     return kExitIoFailure;
   }
 }

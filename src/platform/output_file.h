@@ -50,6 +50,12 @@ class PathText {
 // ignores to see failed writes. Call once, before any output is opened.
 void RemoveTemporaryOnSignals();
 
+// Ignores SIGPIPE and SIGXFSZ: a reader that goes away (a pipe or FIFO
+// closed early) or a file-size limit (ulimit -f) would otherwise kill the
+// run without a word; ignored, the write fails with EPIPE or EFBIG and is
+// reported like any other failed write.
+void IgnoreSignalsOfFailedWrites();
+
 // Why an output was refused, with the system's error number where a call
 // failed.
 enum class OutputRefusal {

@@ -207,6 +207,11 @@ void RemoveTemporaryOnSignals() {
   }
 }
 
+void IgnoreSignalsOfFailedWrites() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 OutputFile::~OutputFile() {
   if (has_temporary_) {
     CleanupSignalsHeld held;

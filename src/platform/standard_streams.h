@@ -1,4 +1,5 @@
-// The standard descriptors of a run: kept open, and kept off the run's files.
+// The standard descriptors of a run: kept open, kept off the run's files,
+// and told apart from terminals.
 
 #ifndef RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 #define RCPCNV_PLATFORM_STANDARD_STREAMS_H_
@@ -9,6 +10,16 @@ namespace rcpcnv {
 
 inline constexpr std::string_view kStandardOutput = "standard output";
 inline constexpr std::string_view kStandardError = "standard error";
+
+// The descriptors of standard output and standard error.
+inline constexpr int kStandardOutputFd = 1;
+inline constexpr int kStandardErrorFd = 2;
+
+// True when `fd` is a terminal.
+bool IsTerminal(int fd);
+
+// The bytes that clear a terminal's screen and put the cursor top left.
+std::string_view ClearScreenText();
 
 // Gives every closed descriptor among 0, 1 and 2 to /dev/null, opened
 // read-only so that every write to it still fails and is reported: left

@@ -21,6 +21,13 @@ bool RegularFile(const char* name, FileIdentity* identity) {
 
 }  // namespace
 
+static_assert(kStandardOutputFd == STDOUT_FILENO &&
+              kStandardErrorFd == STDERR_FILENO);
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+std::string_view ClearScreenText() { return "\x1b[H\x1b[2J"; }
+
 bool HoldClosedStandardDescriptors(int* error) {
   // open() hands out the lowest free number, so filling them in order
   // gives each closed one its own /dev/null.
