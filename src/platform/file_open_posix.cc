@@ -1,49 +1,12 @@
 #include "platform/file_open.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace rcpcnv {
-namespace {
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool IsOverlay(const struct statfs& system) {
-  return static_cast<unsigned long>(system.f_type) == OVERLAYFS_SUPER_MAGIC;
-}
-
-}  // namespace
-
-bool IdentifyOpenFile(int fd, FileIdentity* identity) {
-  struct statfs system;
-  if (::fstat(fd, &identity->info) != 0) return false;
-  identity->on_overlay = ::fstatfs(fd, &system) == 0 && IsOverlay(system);
-  return true;
-}
-
-bool IdentifyNamedFile(const char* name, FileIdentity* identity) {
-  struct statfs system;
-  if (::stat(name, &identity->info) != 0) return false;
-  identity->on_overlay = ::statfs(name, &system) == 0 && IsOverlay(system);
-  return true;
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  const struct stat& x = a.info;
-  const struct stat& y = b.info;
-  if (x.st_dev == y.st_dev) return x.st_ino == y.st_ino;
-  if (!a.on_overlay && !b.on_overlay) return false;
-  return S_ISREG(x.st_mode) && S_ISREG(y.st_mode) && x.st_size == y.st_size &&
-         SameTime(x.st_mtim, y.st_mtim) &&
-         (x.st_ino == y.st_ino || SameTime(x.st_ctim, y.st_ctim));
-}
 
 int OpenInput(const char* name, int* error) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/file_open.h"
+#include "platform/file_identity_posix.h"
 
 namespace rcpcnv {
 

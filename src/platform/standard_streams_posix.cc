@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/file_open.h"
+#include "platform/file_identity_posix.h"
 
 namespace rcpcnv {
 namespace {

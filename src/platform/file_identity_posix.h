@@ -1,0 +1,34 @@
+// Telling whether two files are one, for the checks that keep the run's
+// standard streams and its output off its input.
+
+#ifndef RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
+#define RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
+
+#include <sys/stat.h>
+
+namespace rcpcnv {
+
+// What a file is, for telling whether two names or descriptors lead to it.
+struct FileIdentity {
+  struct stat info = {};
+  bool on_overlay = false;  // seen through an overlay mount
+};
+
+// Fill *identity for the file open as `fd`, or for the file `name` leads to
+// (links followed). Both return false when the file cannot be examined.
+bool IdentifyOpenFile(int fd, FileIdentity* identity);
+bool IdentifyNamedFile(const char* name, FileIdentity* identity);
+
+// True when `a` and `b` are one file under whatever names or links they were
+// found: the same device and inode, or, where one of them is seen through an
+// overlay mount, a regular file that the overlay shows from the other's
+// layer. The overlay gives its own device number but passes on the size,
+// the times and, for a file it has not copied up, the inode number of the
+// file in its layer: the same size and modification time, with the same
+// inode number or the same change time to the nanosecond, is taken as one
+// file.
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+}  // namespace rcpcnv
+
+#endif  // RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
