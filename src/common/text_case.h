@@ -14,14 +14,28 @@
 
 namespace rcpcnv {
 
-// "a" to "z" become "A" to "Z".
+// Each byte's value with the 26 letters from `from` on moved to the 26 from
+// `to` on, every other byte as it is.
+constexpr std::array<char, 256> CaseTable(char from, char to) {
+  std::array<char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto c = static_cast<char>(i);
+    table[i] =
+        c >= from && c < from + 26 ? static_cast<char>(c - from + to) : c;
+  }
+  return table;
+}
+inline constexpr std::array<char, 256> kUpperChars = CaseTable('a', 'A');
+inline constexpr std::array<char, 256> kLowerChars = CaseTable('A', 'a');
+
+// "a" to "z" become "A" to "Z", by a look-up in place of a choice.
 constexpr char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return kUpperChars[static_cast<unsigned char>(c)];
 }
 
-// "A" to "Z" become "a" to "z".
+// "A" to "Z" become "a" to "z", as UpperChar does it.
 constexpr char LowerChar(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return kLowerChars[static_cast<unsigned char>(c)];
 }
 
 // Eight characters side by side, one per byte of a 64-bit word; which byte

@@ -203,14 +203,22 @@ void SplitQuantityField(std::string_view field, IngredientParts& parts) {
   parts.padded = FitsInField(p, kUnitTextCapacity);
 
   // Only one blank after the unit word is skipped; a remainder of a single
-  // character is dropped.
-  if (k < last && field[k] == '.') ++k;
-  if (k >= last) return;
-  const std::size_t start = field[k] == ' ' ? k + 1 : k;
-  if (start >= last) return;
-  parts.ingredient_text =
+  // character is dropped. Whether there is an ingredient text depends on the
+  // field's words, so it is settled without a branch the processor would
+  // mispredict, which the field's readable bytes allow: k may be the
+  // field's size, and the byte there is read through data(), as the
+  // padding that the caller keeps readable after the field.
+  const char* const bytes = field.data();
+  k += static_cast<std::size_t>((k < last) & (bytes[k] == '.'));
+  const bool more = k < last;
+  const std::size_t start =
+      k + static_cast<std::size_t>(more & (bytes[k] == ' '));
+  const bool has_text = more & (start < last);
+  const std::string_view text =
       Cut(field, start, std::string_view::npos, kIngredientTextCapacity);
-  parts.padded = FitsInField(start, kIngredientTextCapacity);
+  parts.ingredient_text = has_text ? text : parts.ingredient_text;
+  parts.padded =
+      has_text ? FitsInField(start, kIngredientTextCapacity) : parts.padded;
 }
 
 template <typename Scans>
