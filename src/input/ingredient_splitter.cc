@@ -255,8 +255,11 @@ IngredientParts SplitIngredientField(std::string_view field) {
 void MapIngredientField(std::string_view field, QuantityParseCache& quantities,
                         RecipeStore& store) {
   const IngredientParts parts = SplitIngredientField(field);
+  // The quantity text is padded: it is copied with the cache's capacity.
+  QuantityParseCache::Text quantity_text;
+  quantity_text.AssignFittingFromPadded(parts.quantity_text);
   bool error = false;
-  Quantity quantity = quantities.Parse(parts.quantity_text, &error);
+  Quantity quantity = quantities.Parse(quantity_text, &error);
   if (error) quantity = Quantity();
   if (parts.padded) {
     // The padded texts are copied with their capacities, sizes known when

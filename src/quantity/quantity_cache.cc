@@ -15,42 +15,31 @@ std::size_t SlotOf(std::uint64_t key) {
                                   (64 - kQuantityCacheSlotBits));
 }
 
-// The bytes of `text`, byte i in bits 8i to 8i + 7, the unused ones zero.
-// On a little-endian processor two loads that overlap where the text is
-// shorter than both give the same bits as copying byte by byte, without the
-// call to memcpy that a copy of a size known only at run time costs.
-// REQUIRES: text.size() <= 8.
-std::uint64_t KeyOf(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t key = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (n >= 4) {
-      std::uint32_t low = 0;
-      std::uint32_t high = 0;
-      std::memcpy(&low, p, sizeof low);
-      std::memcpy(&high, p + n - sizeof high, sizeof high);
-      return low | (std::uint64_t{high} << (8 * (n - sizeof high)));
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  return key;
+// The text's eight characters, those past its size cleared, as one number:
+// a bounded text's characters are all readable, so the key is one load of a
+// size known when compiling, with no branch on the text's size.
+std::uint64_t KeyOf(const QuantityParseCache::Text& text) {
+  std::uint64_t bytes;
+  static_assert(sizeof bytes == QuantityParseCache::Text::kCapacity);
+  std::memcpy(&bytes, text.data(), sizeof bytes);
+  // The bits of the characters past the size, in two shifts, as a text of
+  // all eight characters shifts the mask by 64 bits.
+  const std::size_t bits = 8 * text.size();
+  const std::size_t half = bits / 2;
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const std::uint64_t unused = std::endian::native == std::endian::little
+                                   ? kAll << half << (bits - half)
+                                   : kAll >> half >> (bits - half);
+  return bytes & ~unused;
 }
 
 }  // namespace
 
-Quantity QuantityParseCache::Parse(std::string_view text, bool* error) {
-  if (text.size() > kLongestText) return ParseQuantity(text, error);
-  return Remembered(text, KeyOf(text), error);
-}
-
-Quantity QuantityParseCache::Remembered(std::string_view text,
-                                        std::uint64_t key, bool* error) {
+Quantity QuantityParseCache::Parse(const Text& text, bool* error) {
+  const std::uint64_t key = KeyOf(text);
   Slot& slot = slots_[SlotOf(key ^ text.size())];
   if (!slot.used || slot.text != key || slot.size != text.size()) {
-    slot.value = ParseQuantity(text, &slot.error);
+    slot.value = ParseQuantity(text.view(), &slot.error);
     slot.text = key;
     slot.size = static_cast<std::uint8_t>(text.size());
     slot.used = true;

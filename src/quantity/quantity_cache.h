@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/bounded_text.h"
 #include "common/real40.h"
 #include "quantity/quantity_formatter.h"
 
@@ -28,16 +29,18 @@ inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
 
 class QuantityParseCache {
  public:
-  // Quantity texts up to this length are remembered: the eight bytes of a
+  // The texts asked for, of up to eight characters: the eight bytes of a
   // key.
   static constexpr std::size_t kLongestText = sizeof(std::uint64_t);
+  using Text = BoundedText<kLongestText>;
 
   QuantityParseCache() = default;
   QuantityParseCache(const QuantityParseCache&) = delete;
   QuantityParseCache& operator=(const QuantityParseCache&) = delete;
 
-  // Returns what ParseQuantity(text, error) returns, and sets *error alike.
-  Quantity Parse(std::string_view text, bool* error);
+  // Returns what ParseQuantity(text.view(), error) returns, and sets *error
+  // alike.
+  Quantity Parse(const Text& text, bool* error);
 
  private:
   struct Slot {
@@ -47,10 +50,6 @@ class QuantityParseCache {
     bool error = false;
     Quantity value;
   };
-
-  // The answer for a text of kLongestText characters or less, whose bytes
-  // are `key` (see KeyOf).
-  Quantity Remembered(std::string_view text, std::uint64_t key, bool* error);
 
   std::array<Slot, kQuantityCacheSlots> slots_{};
   static_assert(kLongestText <= UINT8_MAX);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,42 +32,43 @@ TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
   // Twice through, the second time mostly from the table.
   for (int pass = 0; pass < 2; ++pass) {
     for (const std::string& text : texts) {
+      if (text.size() > QuantityParseCache::kLongestText) continue;
       SCOPED_TRACE("text \"" + text + "\", pass " + std::to_string(pass));
       bool expected_error = false;
       Quantity expected = ParseQuantity(text, &expected_error);
       bool error = !expected_error;
-      EXPECT_TRUE(cache.Parse(text, &error) == expected);
+      EXPECT_TRUE(cache.Parse(QuantityParseCache::Text(text), &error) ==
+                  expected);
       EXPECT_EQ(error, expected_error);
     }
   }
 }
 
-// Each text of up to eight characters followed by bytes that are no part
-// of it, in a buffer of exactly eight bytes: the bytes after it take no
-// part, whether the answer is parsed or remembered.
-TEST(QuantityCacheTest, BytesAfterTheTextTakeNoPart) {
+// Each text of up to eight characters in a text that held eight others
+// before: the characters left past its end take no part, whether the answer
+// is parsed or remembered.
+TEST(QuantityCacheTest, CharactersLeftPastTheTextTakeNoPart) {
   QuantityParseCache cache;
   const std::vector<std::string> texts = QuantityTexts();
   for (int pass = 0; pass < 4; ++pass) {
     for (const std::string& text : texts) {
       if (text.size() > QuantityParseCache::kLongestText) continue;
       SCOPED_TRACE("text \"" + text + "\", pass " + std::to_string(pass));
-      std::vector<char> padded(QuantityParseCache::kLongestText, '7');
-      std::copy(text.begin(), text.end(), padded.begin());
-      const std::string_view view(padded.data(), text.size());
+      QuantityParseCache::Text held(pass % 2 == 0 ? "77777777" : "1-1/2 12");
+      held.Assign(text);
       bool expected_error = false;
       Quantity expected = ParseQuantity(text, &expected_error);
       bool error = !expected_error;
-      EXPECT_TRUE(cache.Parse(view, &error) == expected);
+      EXPECT_TRUE(cache.Parse(held, &error) == expected);
       EXPECT_EQ(error, expected_error);
     }
   }
 }
 
-TEST(QuantityCacheTest, EmptyViewWithoutDataIsRejected) {
+TEST(QuantityCacheTest, EmptyTextIsRejected) {
   QuantityParseCache cache;
   bool error = false;
-  EXPECT_TRUE(cache.Parse(std::string_view(), &error).IsZero());
+  EXPECT_TRUE(cache.Parse(QuantityParseCache::Text(), &error).IsZero());
   EXPECT_TRUE(error);
 }
 
