@@ -204,14 +204,13 @@ void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
   const auto count = static_cast<std::size_t>(store.ingredient_count);
   for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
     entry.invalid_unit.reset();
-    const std::size_t dash = CapitaliseFindingDash(entry.text);
     // Most entries have a text without " -" and a unit code that only the
     // tablespoon and case rule and the remap table change; for them one
     // look-up by the code's two characters stands for the rules after the
     // first.
-    const UnitRemap* settled =
-        dash == std::string_view::npos ? SettledUnit(entry.unit_code) : nullptr;
-    if (settled != nullptr) {
+    const UnitRemap* settled = SettledUnit(entry.unit_code);
+    const std::size_t dash = CapitaliseFindingDash(entry.text);
+    if (settled != nullptr && dash == std::string_view::npos) {
       entry.unit_code.AssignFromPadded(settled->new_code);
       if (!settled->prefix.empty()) entry.text.Prepend(settled->prefix);
       GiveZeroTheAmountOne(entry);
