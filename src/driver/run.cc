@@ -16,6 +16,7 @@
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 
 namespace rcpcnv {
@@ -34,14 +35,15 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
   return option == "/t" || option == "/T";
 }
 
-// Writes `pieces` and a line end straight to descriptor `fd`, without the
+// Writes `pieces` and a line end straight to the file `fd`, without the
 // writers' buffers: for the one line of a failure or a refusal. A
 // line that fits in 1 KiB, as all but those with the longest file names do,
 // goes in one write, so that it does not come apart among the lines of
 // another program writing to the same stream. Nothing more can be done
 // when that write fails too; the status tells. On a terminal, the names in
 // the line are shown as AppendShown shows them.
-void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
+void WriteLineDirect(NativeFile fd,
+                     std::initializer_list<std::string_view> pieces) {
   FileSink file_sink(fd, kStandardError, false);
   TerminalSink terminal_sink(file_sink);
   bool terminal = IsTerminal(fd);
@@ -71,8 +73,8 @@ void WriteLineDirect(int fd, std::initializer_list<std::string_view> pieces) {
 // Writes one line naming the file or stream that failed and the system's
 // reason on standard error, and returns the failure status.
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
-  WriteLineDirect(kStandardErrorFd, {"rcpcnv: cannot ", action, " ", name, ": ",
-                                     std::strerror(error)});
+  WriteLineDirect(StandardErrorFile(), {"rcpcnv: cannot ", action, " ", name,
+                                        ": ", std::strerror(error)});
   return kExitIoFailure;
 }
 
@@ -84,11 +86,11 @@ int ReportWriteFailure(const FileSink& sink) {
 // with one line on standard error; on standard output when standard error
 // is the file, and nowhere when both are.
 int RefuseStreamOnFile(const StreamOnFile& found) {
-  int fd = kStandardErrorFd;
+  NativeFile fd = StandardErrorFile();
   if (found.error_on_file) {
-    fd = found.stream == kStandardError ? kStandardOutputFd : -1;
+    fd = found.stream == kStandardError ? StandardOutputFile() : kNoFile;
   }
-  if (fd >= 0) {
+  if (fd != kNoFile) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream, " is the ", found.file,
                          " file ", found.name, "; send it to another file"});
   }
@@ -229,12 +231,13 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
 // the input's size. Only the output's two file names (8 KiB) are on the
 // stack.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
-  FileSink console_sink(kStandardErrorFd, kStandardError, false);
+  FileSink console_sink(StandardErrorFile(), kStandardError, false);
   const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
   BufferedWriter& console = *owned_console;
-  Console shown_console{console, console_sink, IsTerminal(kStandardErrorFd)};
+  Console shown_console{console, console_sink, IsTerminal(console_sink.fd())};
 
-  if (shown_console.terminal) console.Append(ClearScreenText());
+  if (shown_console.terminal)
+    console.Append(ClearScreenText(console_sink.fd()));
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
   // touched.
@@ -247,14 +250,15 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   bool lower_case_titles = LowerCaseTitlesWanted(argc, argv);
 
   int input_error = 0;
-  int input_fd = OpenInput(argv[1], &input_error);
-  if (input_fd < 0) return RefuseInput(shown_console, argv[1], input_error);
+  NativeFile input_fd = OpenInput(argv[1], &input_error);
+  if (input_fd == kNoFile)
+    return RefuseInput(shown_console, argv[1], input_error);
   const auto owned_input =
       std::make_unique<FileSource>(input_fd, argv[1], true);
   FileSource& input = *owned_input;
   OutputFile output_file;
-  int output_fd = output_file.Open(argv[2], input_fd);
-  if (output_fd < 0) {
+  NativeFile output_fd = output_file.Open(argv[2], input_fd);
+  if (output_fd == kNoFile) {
     return RefuseOutput(shown_console, argv[2], argv[1], output_file);
   }
   FileSink output_sink(output_fd, argv[2], true);
@@ -269,11 +273,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   // From here on everything for the user goes to the progress stream, with
   // the control bytes of titles and unit words shown as '?' on a terminal.
-  FileSink progress_sink(kStandardOutputFd, kStandardOutput, false);
+  FileSink progress_sink(StandardOutputFile(), kStandardOutput, false);
   TerminalSink progress_terminal(progress_sink);
   const auto owned_progress = std::make_unique<BufferedWriter>(
-      IsTerminal(kStandardOutputFd) ? static_cast<ByteSink&>(progress_terminal)
-                                    : static_cast<ByteSink&>(progress_sink));
+      IsTerminal(progress_sink.fd()) ? static_cast<ByteSink&>(progress_terminal)
+                                     : static_cast<ByteSink&>(progress_sink));
   BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
@@ -290,6 +294,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 }  // namespace
 
 int RunConverter(int argc, const char* const* argv) {
+  UseUtf8Arguments(&argc, &argv);
   IgnoreSignalsOfFailedWrites();
   int error = 0;
   if (!HoldClosedStandardDescriptors(&error)) {
@@ -308,7 +313,7 @@ int RunConverter(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     // The buffers and tables are allocated before the first record; on the
     // way out the output file's destructor removed the temporary file.
-    WriteLineDirect(kStandardErrorFd,
+    WriteLineDirect(StandardErrorFile(),
                     {"rcpcnv: not enough memory for the run"});
     return kExitIoFailure;
   }

@@ -1,8 +1,9 @@
-// Byte sources and sinks over the system's file descriptors. Reads and
-// writes are retried when a signal interrupts them, and wait (poll) for a
-// descriptor in non-blocking mode that is not ready; every other failure is
-// kept as the system's error number, for a message that names the file and
-// the reason.
+// Byte sources and sinks over the system's open files. Reads and writes are
+// retried when a signal interrupts them, and wait for a file in non-blocking
+// mode that is not ready; every other failure is kept as an error number
+// (errno's), for a message that names the file and the reason. Bytes pass
+// unchanged, but for a Windows console, which is given the UTF-8 text as
+// UTF-16 so that it shows the characters as typed.
 
 #ifndef RCPCNV_PLATFORM_FILE_IO_H_
 #define RCPCNV_PLATFORM_FILE_IO_H_
@@ -13,30 +14,31 @@
 #include <string_view>
 
 #include "common/byte_stream.h"
+#include "platform/native_file.h"
 
 namespace rcpcnv {
 
-// A descriptor with the name the user knows it by. An owned descriptor is
-// closed by Close(), or by the destructor on a path that has already failed.
+// An open file with the name the user knows it by. An owned file is closed by
+// Close(), or by the destructor on a path that has already failed.
 class FileHandle {
  public:
-  FileHandle(int fd, std::string_view name, bool owned)
+  FileHandle(NativeFile fd, std::string_view name, bool owned)
       : fd_(fd), name_(name), owned_(owned) {}
   ~FileHandle();
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // Closes an owned descriptor. Returns false, with error() set, when the
-  // system reports a failure; a descriptor not owned is left open.
+  // Closes an owned file. Returns false, with error() set, when the system
+  // reports a failure; a file not owned is left open.
   [[nodiscard]] bool Close();
 
-  int fd() const { return fd_; }
+  NativeFile fd() const { return fd_; }
   std::string_view name() const { return name_; }
   // The system's error number of the last failure, 0 if none.
   int error() const { return error_; }
 
  protected:
-  int fd_;
+  NativeFile fd_;
   std::string_view name_;
   bool owned_;
   int error_ = 0;
@@ -65,6 +67,12 @@ class FileSink : public FileHandle, public ByteSink {
  public:
   using FileHandle::FileHandle;
   bool Write(std::string_view bytes) override;
+
+ private:
+  // The first bytes of a character that a write to a console cut off, held
+  // for the next write, which brings the rest.
+  std::array<char, 4> split_character_{};
+  std::size_t split_size_ = 0;
 };
 
 }  // namespace rcpcnv

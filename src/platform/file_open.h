@@ -3,12 +3,14 @@
 #ifndef RCPCNV_PLATFORM_FILE_OPEN_H_
 #define RCPCNV_PLATFORM_FILE_OPEN_H_
 
+#include "platform/native_file.h"
+
 namespace rcpcnv {
 
-// Opens `name` read-only. Returns the descriptor, or -1 with *error set to
-// the system's error number when the file cannot be opened, or to EISDIR
-// when it is a directory.
-int OpenInput(const char* name, int* error);
+// Opens `name` (UTF-8 on Windows) read-only. Returns the file, or kNoFile with
+// *error set to the error number (errno's) when it cannot be opened, or to
+// EISDIR when it is a directory.
+NativeFile OpenInput(const char* name, int* error);
 
 }  // namespace rcpcnv
 

@@ -8,18 +8,18 @@
 
 namespace rcpcnv {
 
-int OpenInput(const char* name, int* error) {
+NativeFile OpenInput(const char* name, int* error) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || ::fstat(fd, &info) != 0) {
     *error = errno;
     if (fd >= 0) ::close(fd);
-    return -1;
+    return kNoFile;
   }
   if (S_ISDIR(info.st_mode)) {
     *error = EISDIR;
     ::close(fd);
-    return -1;
+    return kNoFile;
   }
   return fd;
 }

@@ -14,40 +14,20 @@
 #ifndef RCPCNV_PLATFORM_OUTPUT_FILE_H_
 #define RCPCNV_PLATFORM_OUTPUT_FILE_H_
 
-#include <limits.h>
+#include <memory>
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
-#include "platform/file_identity_posix.h"
+#include "platform/native_file.h"
 
 namespace rcpcnv {
-
-// A file name of fixed capacity: room for any path the system accepts.
-class PathText {
- public:
-  static constexpr std::size_t kCapacity = PATH_MAX + 32;
-
-  // Both return false, and leave the text as it was, when the result would
-  // not fit.
-  [[nodiscard]] bool Assign(std::string_view text);
-  [[nodiscard]] bool Append(std::string_view text);
-
-  std::string_view view() const { return {data_.data(), size_}; }
-  const char* c_str() const { return data_.data(); }
-
- private:
-  std::array<char, kCapacity> data_{};
-  std::size_t size_ = 0;
-};
 
 // Makes every signal whose default action ends the process (SIGINT, SIGTERM,
 // SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
 // of the open output, if there is one, before it ends the run as it always
 // does, a core dump included. A signal that was ignored when the program
 // started stays ignored, and so do SIGPIPE and SIGXFSZ, which the run
-// ignores to see failed writes. Call once, before any output is opened.
+// ignores to see failed writes. On Windows the same goes for Ctrl-C,
+// Ctrl-Break and the closing of the console window, logoff and shutdown.
+// Call once, before any output is opened.
 void RemoveTemporaryOnSignals();
 
 // Ignores SIGPIPE and SIGXFSZ: a reader that goes away (a pipe or FIFO
@@ -76,80 +56,41 @@ enum class OutputRefusal {
 
 class OutputFile {
  public:
-  OutputFile() = default;
+  OutputFile();
   // Removes the temporary file, if Commit has not given it the output's name.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens the output `name` for writing and returns the descriptor, which
-  // the caller closes. Returns -1, with refusal() and refusal_error() set,
-  // when the
-  // output cannot be created, is a directory, is the very file open as
-  // `input_fd` under whatever name, link or overlay view, or could not be
-  // replaced at the end. Nothing is created before these checks. A symbolic
-  // link as `name` is followed where the system's rule for sticky folders
-  // would follow it (its owner is the running user or owns the folder, or
-  // the folder is not both sticky and world-writable): the file it leads to
-  // is the one replaced, and a dangling link creates its target. For an
-  // existing regular output the temporary file gets its owner, group, ACL,
-  // extended attributes and permission bits, as far as the running user
-  // may give them; where the group cannot be kept, the group and others
-  // lose their permission bits.
-  int Open(const char* name, int input_fd);
-  OutputRefusal refusal() const { return refusal_; }
-  int refusal_error() const { return refusal_error_; }
+  // Opens the output `name` (UTF-8 on Windows) for writing and returns the
+  // file, which the caller closes. Returns kNoFile, with refusal() and
+  // refusal_error() set, when the output cannot be created, is a directory,
+  // is the very file open as `input` under whatever name, link or overlay
+  // view, or could not be replaced at the end. Nothing is created before
+  // these checks. A symbolic link as `name` is followed where the system's
+  // rule for sticky folders would follow it (its owner is the running user
+  // or owns the folder, or the folder is not both sticky and
+  // world-writable): the file it leads to is the one replaced, and a
+  // dangling link creates its target. For an existing regular output the
+  // temporary file gets its owner, group, ACL, extended attributes and
+  // permission bits, as far as the running user may give them; where the
+  // group cannot be kept, the group and others lose their permission bits.
+  // (Windows: the replacement keeps the old file's attributes and security.)
+  NativeFile Open(const char* name, NativeFile input);
+  OutputRefusal refusal() const;
+  int refusal_error() const;
 
-  // Gives the temporary file the output's name. Call once the descriptor is
-  // closed without error. Returns false, with *error set to the system's
-  // error number and the temporary file removed, when the rename fails. An
-  // output written in place needs nothing and gives true. A signal that
-  // arrives during a rename that succeeds is let go: the run has done its
-  // work.
+  // Gives the temporary file the output's name. Call once the file is
+  // closed without error. Returns false, with *error set to the error number
+  // and the temporary file removed, when the rename fails. An output written
+  // in place needs nothing and gives true. A signal that arrives during a
+  // rename that succeeds is let go: the run has done its work.
   [[nodiscard]] bool Commit(int* error);
 
-  // The folder and the name of the temporary file in it, for the signal
-  // handler.
-  struct Temporary {
-    int folder_fd = -1;
-    std::array<char, NAME_MAX + 1> name{};
-  };
-
  private:
-  // Opens the folder part of `path` (from folder_fd_ when there is one) as
-  // folder_fd_ and sets name_ to the rest. False when it cannot.
-  bool EnterFolder(std::string_view path);
-  // The steps of Open for a new output, for an existing one that is written
-  // in place (the last link followed by the system when `follow`), and for
-  // an existing regular one open as `fd`, which `found` describes.
-  int CreateNew();
-  int OpenInPlace(bool follow, const FileIdentity& input);
-  int ReplaceRegular(int fd, const struct stat& found,
-                     const FileIdentity& input);
-  // What is wrong with the output open as `fd` (kNone: nothing), which
-  // `found` described before it was opened (null: a file that is not
-  // regular); *opened is set to what it is now.
-  static OutputRefusal CheckOpened(int fd, const struct stat* found,
-                                   const FileIdentity& input,
-                                   FileIdentity* opened);
-  // Notes why the output is refused and returns -1.
-  int Refuse(OutputRefusal refusal, int error);
-  // Refuses for `error`, for the lack of a temporary file where the run is
-  // out of descriptors.
-  int RefuseForLackOf(int error,
-                      OutputRefusal otherwise = OutputRefusal::kCannotCreate);
-  // Creates the temporary file beside name_ in folder_fd_, with permission
-  // bits 0600. Returns its descriptor, or -1 with errno set.
-  int CreateTemporary();
-  // Removes the temporary file again; errno is kept.
-  void RemoveTemporary();
-
-  int folder_fd_ = -1;   // the output's folder, held from Open on
-  PathText name_;        // the output's name in folder_fd_
-  Temporary temporary_;  // while has_temporary_
-  bool has_temporary_ = false;
-  OutputRefusal refusal_ = OutputRefusal::kNone;
-  int refusal_error_ = 0;
+  // What the system's implementation keeps between the steps.
+  class State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace rcpcnv

@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/random.h>
@@ -10,15 +11,96 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "platform/file_attributes_posix.h"
+#include "platform/file_identity_posix.h"
 
 namespace rcpcnv {
+namespace {
+
+// A file name of fixed capacity: room for any path the system accepts.
+class PathText {
+ public:
+  static constexpr std::size_t kCapacity = PATH_MAX + 32;
+
+  // Both return false, and leave the text as it was, when the result would
+  // not fit.
+  [[nodiscard]] bool Assign(std::string_view text);
+  [[nodiscard]] bool Append(std::string_view text);
+
+  std::string_view view() const { return {data_.data(), size_}; }
+  const char* c_str() const { return data_.data(); }
+
+ private:
+  std::array<char, kCapacity> data_{};
+  std::size_t size_ = 0;
+};
+
+// The folder and the name of the temporary file in it, for the signal
+// handler.
+struct Temporary {
+  int folder_fd = -1;
+  std::array<char, NAME_MAX + 1> name{};
+};
+
+}  // namespace
+
+class OutputFile::State {
+ public:
+  State() = default;
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  int Open(const char* name, int input_fd);
+  bool Commit(int* error);
+
+  OutputRefusal refusal_ = OutputRefusal::kNone;
+  int refusal_error_ = 0;
+
+ private:
+  // Opens the folder part of `path` (from folder_fd_ when there is one) as
+  // folder_fd_ and sets name_ to the rest. False when it cannot.
+  bool EnterFolder(std::string_view path);
+  // The steps of Open for a new output, for an existing one that is written
+  // in place (the last link followed by the system when `follow`), and for
+  // an existing regular one open as `fd`, which `found` describes.
+  int CreateNew();
+  int OpenInPlace(bool follow, const FileIdentity& input);
+  int ReplaceRegular(int fd, const struct stat& found,
+                     const FileIdentity& input);
+  // What is wrong with the output open as `fd` (kNone: nothing), which
+  // `found` described before it was opened (null: a file that is not
+  // regular); *opened is set to what it is now.
+  static OutputRefusal CheckOpened(int fd, const struct stat* found,
+                                   const FileIdentity& input,
+                                   FileIdentity* opened);
+  // Notes why the output is refused and returns -1.
+  int Refuse(OutputRefusal refusal, int error);
+  // Refuses for `error`, for the lack of a temporary file where the run is
+  // out of descriptors.
+  int RefuseForLackOf(int error,
+                      OutputRefusal otherwise = OutputRefusal::kCannotCreate);
+  // Creates the temporary file beside name_ in folder_fd_, with permission
+  // bits 0600. Returns its descriptor, or -1 with errno set.
+  int CreateTemporary();
+  // Removes the temporary file again; errno is kept.
+  void RemoveTemporary();
+
+  int folder_fd_ = -1;   // the output's folder, held from Open on
+  PathText name_;        // the output's name in folder_fd_
+  Temporary temporary_;  // while has_temporary_
+  bool has_temporary_ = false;
+};
+
 namespace {
 
 // The system's own limit on the links followed in one name.
@@ -33,8 +115,8 @@ constexpr int kTemporaryTries = 100;
 
 // The temporary file that a signal must remove, or null. A signal handler
 // can reach nothing but a global; this is the program's only one.
-std::atomic<const OutputFile::Temporary*> pending_temporary{nullptr};
-static_assert(std::atomic<const OutputFile::Temporary*>::is_always_lock_free,
+std::atomic<const Temporary*> pending_temporary{nullptr};
+static_assert(std::atomic<const Temporary*>::is_always_lock_free,
               "the signal handler reads the pointer without a lock");
 
 // The signals whose default action ends the process, less SIGKILL and
@@ -60,7 +142,7 @@ sigset_t CleanupSignals() {
 }
 
 void RemovePendingTemporary(int signal_number) {
-  const OutputFile::Temporary* temporary = pending_temporary.load();
+  const Temporary* temporary = pending_temporary.load();
   if (temporary != nullptr) {
     ::unlinkat(temporary->folder_fd, temporary->name.data(), 0);
   }
@@ -212,7 +294,7 @@ void IgnoreSignalsOfFailedWrites() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-OutputFile::~OutputFile() {
+OutputFile::State::~State() {
   if (has_temporary_) {
     CleanupSignalsHeld held;
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
@@ -228,7 +310,7 @@ OutputFile::~OutputFile() {
 // /proc/self/fd/N) is followed by the system, as no name leads there: a
 // FIFO, device or terminal is written in place, and a regular file only
 // replaced when the name the link gives still leads to it.
-int OutputFile::Open(const char* name, int input_fd) {
+int OutputFile::State::Open(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
@@ -290,20 +372,20 @@ int OutputFile::Open(const char* name, int input_fd) {
   return ReplaceRegular(fd, info, input);
 }
 
-int OutputFile::Refuse(OutputRefusal refusal, int error) {
+int OutputFile::State::Refuse(OutputRefusal refusal, int error) {
   refusal_ = refusal;
   refusal_error_ = error;
   return -1;
 }
 
-int OutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
+int OutputFile::State::RefuseForLackOf(int error, OutputRefusal otherwise) {
   // A run out of descriptors could not have made the temporary file either.
   bool no_descriptors = error == EMFILE || error == ENFILE;
   return Refuse(no_descriptors ? OutputRefusal::kNoTemporary : otherwise,
                 error);
 }
 
-bool OutputFile::EnterFolder(std::string_view path) {
+bool OutputFile::State::EnterFolder(std::string_view path) {
   std::size_t slash = path.rfind('/');
   PathText folder;
   bool split = slash == std::string_view::npos
@@ -326,9 +408,9 @@ bool OutputFile::EnterFolder(std::string_view path) {
 
 // Anything that became a regular file or a folder since it was looked at is
 // refused, as is the input.
-OutputRefusal OutputFile::CheckOpened(int fd, const struct stat* found,
-                                      const FileIdentity& input,
-                                      FileIdentity* opened) {
+OutputRefusal OutputFile::State::CheckOpened(int fd, const struct stat* found,
+                                             const FileIdentity& input,
+                                             FileIdentity* opened) {
   if (!IdentifyOpenFile(fd, opened)) return OutputRefusal::kChanged;
   const struct stat& info = opened->info;
   if (S_ISDIR(info.st_mode)) return OutputRefusal::kDirectory;
@@ -341,7 +423,7 @@ OutputRefusal OutputFile::CheckOpened(int fd, const struct stat* found,
   return OutputRefusal::kNone;
 }
 
-int OutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
+int OutputFile::State::OpenInPlace(bool follow, const FileIdentity& input) {
   int fd =
       ::openat(folder_fd_, name_.c_str(),
                O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
@@ -355,7 +437,7 @@ int OutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
   return fd;
 }
 
-int OutputFile::CreateNew() {
+int OutputFile::State::CreateNew() {
   int fd = CreateTemporary();
   if (fd >= 0 && ::fchmod(fd, NewFileMode()) == 0) return fd;
   Refuse(OutputRefusal::kNoTemporary, errno);
@@ -366,8 +448,8 @@ int OutputFile::CreateNew() {
   return -1;
 }
 
-int OutputFile::ReplaceRegular(int fd, const struct stat& found,
-                               const FileIdentity& input) {
+int OutputFile::State::ReplaceRegular(int fd, const struct stat& found,
+                                      const FileIdentity& input) {
   FileIdentity existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
   int error = refusal == OutputRefusal::kNone
@@ -396,7 +478,7 @@ int OutputFile::ReplaceRegular(int fd, const struct stat& found,
   return temporary_fd;
 }
 
-int OutputFile::CreateTemporary() {
+int OutputFile::State::CreateTemporary() {
   // The output's part of the name is cut where the whole would be too long
   // for a name in a folder.
   constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
@@ -424,7 +506,7 @@ int OutputFile::CreateTemporary() {
   return -1;
 }
 
-void OutputFile::RemoveTemporary() {
+void OutputFile::State::RemoveTemporary() {
   CleanupSignalsHeld held;
   int saved = errno;
   ::unlinkat(folder_fd_, temporary_.name.data(), 0);
@@ -433,7 +515,7 @@ void OutputFile::RemoveTemporary() {
   errno = saved;
 }
 
-bool OutputFile::Commit(int* error) {
+bool OutputFile::State::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
   bool renamed = ::renameat(folder_fd_, temporary_.name.data(), folder_fd_,
@@ -449,5 +531,15 @@ bool OutputFile::Commit(int* error) {
   if (renamed) held.LetPendingGo();
   return renamed;
 }
+
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+OutputFile::~OutputFile() = default;
+
+NativeFile OutputFile::Open(const char* name, NativeFile input) {
+  return state_->Open(name, input);
+}
+OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
+int OutputFile::refusal_error() const { return state_->refusal_error_; }
+bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 
 }  // namespace rcpcnv

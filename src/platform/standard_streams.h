@@ -1,31 +1,36 @@
-// The standard descriptors of a run: kept open, kept off the run's files,
-// and told apart from terminals.
+// The standard streams of a run: kept open, kept off the run's files, and
+// told apart from terminals.
 
 #ifndef RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 #define RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 
 #include <string_view>
 
+#include "platform/native_file.h"
+
 namespace rcpcnv {
 
 inline constexpr std::string_view kStandardOutput = "standard output";
 inline constexpr std::string_view kStandardError = "standard error";
 
-// The descriptors of standard output and standard error.
-inline constexpr int kStandardOutputFd = 1;
-inline constexpr int kStandardErrorFd = 2;
+// The files of standard output and standard error (kNoFile: none).
+NativeFile StandardOutputFile();
+NativeFile StandardErrorFile();
 
-// True when `fd` is a terminal.
-bool IsTerminal(int fd);
+// True when `file` is a terminal (on Windows, a real console).
+bool IsTerminal(NativeFile file);
 
-// The bytes that clear a terminal's screen and put the cursor top left.
-std::string_view ClearScreenText();
+// The bytes that clear the screen of the terminal `file` and put the cursor
+// top left; empty when that terminal cannot be cleared so.
+std::string_view ClearScreenText(NativeFile terminal);
 
 // Gives every closed descriptor among 0, 1 and 2 to /dev/null, opened
 // read-only so that every write to it still fails and is reported: left
 // closed, the number would be handed out again by open(), and the converter
 // would write its progress into one of its own files. Returns false, with
-// *error set, when /dev/null cannot be opened.
+// *error set, when /dev/null cannot be opened. (Windows hands out no
+// standard handle again: a missing one stays missing, and writes to it
+// fail.)
 [[nodiscard]] bool HoldClosedStandardDescriptors(int* error);
 
 // A standard stream that writes into one of the run's files.
@@ -37,9 +42,10 @@ struct StreamOnFile {
 };
 
 // Looks for standard output, then standard error, being the regular file
-// `input_name` or an existing regular file `output_name` (same device and
-// inode, under any name or link). Its progress or its messages would grow
-// the input while it is read, or land in the output.
+// `input_name` or an existing regular file `output_name` (the same file
+// under any name or link: device and inode, or volume and file index). Its
+// progress or its messages would grow the input while it is read, or land in
+// the output.
 StreamOnFile FindStreamOnRunFiles(const char* input_name,
                                   const char* output_name);
 

@@ -21,12 +21,12 @@ bool RegularFile(const char* name, FileIdentity* identity) {
 
 }  // namespace
 
-static_assert(kStandardOutputFd == STDOUT_FILENO &&
-              kStandardErrorFd == STDERR_FILENO);
+NativeFile StandardOutputFile() { return STDOUT_FILENO; }
+NativeFile StandardErrorFile() { return STDERR_FILENO; }
 
-bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+bool IsTerminal(NativeFile file) { return ::isatty(file) == 1; }
 
-std::string_view ClearScreenText() { return "\x1b[H\x1b[2J"; }
+std::string_view ClearScreenText(NativeFile) { return "\x1b[H\x1b[2J"; }
 
 bool HoldClosedStandardDescriptors(int* error) {
   // open() hands out the lowest free number, so filling them in order
