@@ -13,6 +13,7 @@
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
 #include "driver/terminal_text.h"
+#include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
@@ -74,7 +75,7 @@ void WriteLineDirect(NativeFile fd,
 // reason on standard error, and returns the failure status.
 int ReportIoFailure(std::string_view action, std::string_view name, int error) {
   WriteLineDirect(StandardErrorFile(), {"rcpcnv: cannot ", action, " ", name,
-                                        ": ", std::strerror(error)});
+                                        ": ", ErrorText(error)});
   return kExitIoFailure;
 }
 
@@ -127,15 +128,14 @@ int RefuseInput(Console& console, std::string_view name, int error) {
     return RefuseFileName(console, kMessage, name,
                           {"rcpcnv: ", name, " is a directory"});
   }
-  return RefuseFileName(
-      console, kMessage, name,
-      {"rcpcnv: cannot open ", name, ": ", std::strerror(error)});
+  return RefuseFileName(console, kMessage, name,
+                        {"rcpcnv: cannot open ", name, ": ", ErrorText(error)});
 }
 
 int RefuseOutput(Console& console, std::string_view name,
                  std::string_view input, const OutputFile& output) {
   constexpr std::string_view kMessage = "DK file name (";
-  std::string_view reason = std::strerror(output.refusal_error());
+  std::string_view reason = ErrorText(output.refusal_error());
   switch (output.refusal()) {
     case OutputRefusal::kNone:
     case OutputRefusal::kCannotCreate:

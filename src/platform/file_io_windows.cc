@@ -1,0 +1,158 @@
+#include "platform/file_io.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/wide_text_windows.h"
+
+namespace rcpcnv {
+namespace {
+
+// The most one call reads or writes: the calls count in DWORDs.
+constexpr std::size_t kLargestCall = std::size_t{1} << 30;
+// The UTF-8 bytes converted for one write to a console.
+constexpr std::size_t kConsolePiece = 4096;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that they do
+// not finish (0 to 3).
+std::size_t UnfinishedTail(std::string_view bytes) {
+  std::size_t back = std::min<std::size_t>(bytes.size(), 3);
+  for (std::size_t i = 1; i <= back; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[bytes.size() - i]);
+    if ((byte & 0xc0) == 0x80) continue;  // a continuation byte
+    std::size_t length = byte >= 0xf0   ? 4
+                         : byte >= 0xe0 ? 3
+                         : byte >= 0xc0 ? 2
+                                        : 1;
+    return length > i ? i : 0;
+  }
+  return 0;
+}
+
+// Writes all of `wide` to the console.
+bool WriteConsoleText(HANDLE console, const wchar_t* wide, std::size_t size,
+                      int* error) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!::WriteConsoleW(console, wide, static_cast<DWORD>(size), &written,
+                         nullptr) ||
+        written == 0) {
+      *error = written == 0 && ::GetLastError() == ERROR_SUCCESS
+                   ? EIO
+                   : LastErrorNumber();
+      return false;
+    }
+    wide += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Writes `bytes` as they are.
+bool WriteBytes(HANDLE file, std::string_view bytes, int* error) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    DWORD size = static_cast<DWORD>(std::min(bytes.size(), kLargestCall));
+    if (!::WriteFile(file, bytes.data(), size, &written, nullptr)) {
+      *error = LastErrorNumber();
+      return false;
+    }
+    if (written == 0) {
+      *error = EIO;
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (owned_ && fd_ != kNoFile) ::CloseHandle(ToHandle(fd_));
+}
+
+bool FileHandle::Close() {
+  if (!owned_ || fd_ == kNoFile) return true;
+  HANDLE handle = ToHandle(fd_);
+  fd_ = kNoFile;
+  if (!::CloseHandle(handle)) {
+    error_ = LastErrorNumber();
+    return false;
+  }
+  return true;
+}
+
+bool FileSource::FillChunk() {
+  if (chunk_pos_ < chunk_fill_) return true;
+  chunk_pos_ = 0;
+  chunk_fill_ = 0;
+  DWORD count = 0;
+  if (::ReadFile(ToHandle(fd_), chunk_.data(),
+                 static_cast<DWORD>(chunk_.size()), &count, nullptr)) {
+    chunk_fill_ = count;
+    return true;
+  }
+  DWORD code = ::GetLastError();
+  // The writing end of a pipe closed: the end of the input.
+  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return true;
+  error_ = ErrorNumber(code);
+  return false;
+}
+
+bool FileSource::Read(std::span<char> buffer, std::size_t* count) {
+  *count = 0;
+  if (!FillChunk()) return false;
+  std::size_t n = std::min(buffer.size(), chunk_fill_ - chunk_pos_);
+  std::memcpy(buffer.data(), chunk_.data() + chunk_pos_, n);
+  chunk_pos_ += n;
+  *count = n;
+  return true;
+}
+
+// A console is given text, not bytes: the UTF-8 as UTF-16, so that it shows
+// every character as typed whatever its code page. Bytes that are no UTF-8
+// (a collection in an old code page) go to it as they are, shown in the
+// console's code page as any other program's would be. Files and pipes get
+// the bytes unchanged.
+bool FileSink::Write(std::string_view bytes) {
+  HANDLE handle = ToHandle(fd_);
+  if (!IsConsole(handle)) return WriteBytes(handle, bytes, &error_);
+  std::array<char, kConsolePiece + 4> piece;
+  std::array<wchar_t, kConsolePiece + 4> wide;
+  while (!bytes.empty()) {
+    std::size_t held = split_size_;
+    std::memcpy(piece.data(), split_character_.data(), held);
+    std::size_t taken = std::min(bytes.size(), kConsolePiece);
+    std::memcpy(piece.data() + held, bytes.data(), taken);
+    bytes.remove_prefix(taken);
+    std::string_view text(piece.data(), held + taken);
+    std::size_t tail = UnfinishedTail(text);
+    split_size_ = tail;
+    std::memcpy(split_character_.data(), text.data() + text.size() - tail,
+                tail);
+    text.remove_suffix(tail);
+    if (text.empty()) continue;
+    int count =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                              static_cast<int>(text.size()), wide.data(),
+                              static_cast<int>(wide.size()));
+    bool written =
+        count > 0 ? WriteConsoleText(handle, wide.data(),
+                                     static_cast<std::size_t>(count), &error_)
+                  : WriteBytes(handle, text, &error_);
+    if (!written) return false;
+  }
+  return true;
+}
+
+}  // namespace rcpcnv

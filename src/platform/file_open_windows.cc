@@ -1,0 +1,42 @@
+#include "platform/file_open.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file_identity_windows.h"
+#include "platform/wide_text_windows.h"
+
+namespace rcpcnv {
+
+// Others may go on reading, writing and renaming the input while it is read,
+// as on Linux; a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, and is
+// then told by its attributes.
+NativeFile OpenInput(const char* name, int* error) {
+  std::wstring path;
+  if (!LongPath(name, &path, error)) return kNoFile;
+  HANDLE handle = ::CreateFileW(
+      path.c_str(), GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = LastErrorNumber();
+    return kNoFile;
+  }
+  FileIdentity identity;
+  if (!IdentifyOpenFile(handle, &identity)) {
+    *error = LastErrorNumber();
+    ::CloseHandle(handle);
+    return kNoFile;
+  }
+  if ((identity.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *error = EISDIR;
+    ::CloseHandle(handle);
+    return kNoFile;
+  }
+  return ToNativeFile(handle);
+}
+
+}  // namespace rcpcnv

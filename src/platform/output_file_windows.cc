@@ -1,0 +1,292 @@
+#include "platform/output_file.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_identity_windows.h"
+#include "platform/wide_text_windows.h"
+
+namespace rcpcnv {
+namespace {
+
+// Put after a dot and the output's name to name the temporary file; the X's
+// become a random text.
+constexpr std::wstring_view kTemporarySuffix = L".rcpcnv-XXXXXX";
+constexpr std::wstring_view kRandomLetters =
+    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// New names tried before the folder is taken as unable to hold one.
+constexpr int kTemporaryTries = 100;
+// The longest name of one file in a folder, in UTF-16 units.
+constexpr std::size_t kMaxNameLength = 255;
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The temporary file that the console's handler must remove, and whether
+// the run has given it the output's name. The handler runs in a thread of
+// its own; the lock keeps it out while the file is made, renamed or removed.
+SRWLOCK temporary_lock = SRWLOCK_INIT;
+const wchar_t* pending_temporary = nullptr;
+bool output_in_place = false;
+
+class TemporaryLocked {
+ public:
+  TemporaryLocked() { ::AcquireSRWLockExclusive(&temporary_lock); }
+  ~TemporaryLocked() { ::ReleaseSRWLockExclusive(&temporary_lock); }
+  TemporaryLocked(const TemporaryLocked&) = delete;
+  TemporaryLocked& operator=(const TemporaryLocked&) = delete;
+};
+
+// Ctrl-C, Ctrl-Break, the console window closed, logoff, shutdown. The
+// temporary file is open with FILE_SHARE_DELETE, so that it goes as soon as
+// the process ends and closes it. Once the output is in place the run has
+// done its work, and the event is let go for it to end as it would.
+BOOL WINAPI RemovePendingTemporary(DWORD) {
+  TemporaryLocked locked;
+  if (pending_temporary != nullptr) {
+    ::DeleteFileW(pending_temporary);
+    pending_temporary = nullptr;
+  }
+  return output_in_place ? TRUE : FALSE;
+}
+
+// Fills the X's at the end of `name` with random letters.
+void Randomise(std::wstring& name) {
+  std::array<unsigned char, 6> random;
+  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, random.data(),
+                                        static_cast<ULONG>(random.size()),
+                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    std::uint64_t mixed =
+        ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 16);
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+      mixed ^= mixed >> 29;
+    }
+  }
+  for (std::size_t i = 0; i < random.size(); ++i) {
+    name[name.size() - random.size() + i] =
+        kRandomLetters[random[i] % kRandomLetters.size()];
+  }
+}
+
+// The path a handle's file has now, links and junctions resolved, in the
+// \\?\ form; empty when the system cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+  DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  DWORD used = ::GetFinalPathNameByHandleW(handle, path.data(), size, flags);
+  if (used == 0 || used >= size) return {};
+  path.resize(used);
+  return path;
+}
+
+}  // namespace
+
+class OutputFile::State {
+ public:
+  State() = default;
+  ~State() {
+    if (has_temporary_) RemoveTemporary();
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  NativeFile Open(const char* name, NativeFile input);
+  bool Commit(int* error);
+
+  OutputRefusal refusal_ = OutputRefusal::kNone;
+  int refusal_error_ = 0;
+
+ private:
+  NativeFile Refuse(OutputRefusal refusal, int error) {
+    refusal_ = refusal;
+    refusal_error_ = error;
+    return kNoFile;
+  }
+  // A device or a pipe, written as it is.
+  NativeFile OpenInPlace(const FileIdentity& input);
+  // Creates the temporary file beside path_. Returns it, or kNoFile with
+  // the refusal set.
+  NativeFile CreateTemporary();
+  void RemoveTemporary();
+
+  std::wstring path_;       // the output, in the \\?\ form
+  std::wstring temporary_;  // the temporary file beside it
+  bool has_temporary_ = false;
+  bool replaces_ = false;  // an existing output is replaced
+};
+
+// The output's name is made absolute and normalised once (GetFullPathNameW:
+// .\ and ..\ resolved, / taken as \), and an existing output is identified
+// by its volume and file index, which no other name for it changes; a link
+// or junction is followed to the file it leads to, which is the one
+// replaced.
+NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
+  std::string_view name_text = name;
+  if (name_text.empty() || name_text.back() == '/' ||
+      name_text.back() == '\\') {
+    return Refuse(OutputRefusal::kDirectory, 0);
+  }
+  FileIdentity input_identity;
+  if (!IdentifyOpenFile(ToHandle(input), &input_identity)) {
+    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
+  }
+  int error = 0;
+  if (!LongPath(name, &path_, &error)) {
+    return Refuse(OutputRefusal::kCannotCreate, error);
+  }
+  HANDLE found =
+      ::CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (found == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) {
+      return Refuse(OutputRefusal::kCannotCreate, ErrorNumber(code));
+    }
+    return CreateTemporary();
+  }
+  FileIdentity existing;
+  bool known = IdentifyOpenFile(found, &existing);
+  std::wstring final_path = known ? FinalPath(found) : std::wstring();
+  ::CloseHandle(found);
+  if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
+  if (!existing.disk_file) return OpenInPlace(input_identity);
+  if ((existing.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Refuse(OutputRefusal::kDirectory, 0);
+  }
+  if (SameFile(existing, input_identity)) {
+    return Refuse(OutputRefusal::kInput, 0);
+  }
+  if (!final_path.empty()) path_ = final_path;
+  // Opened for writing, neither created nor cut: the existing file must be
+  // writable (not read-only, not held by another program), as it always
+  // had to be, but stays as it is.
+  HANDLE writable = ::CreateFileW(path_.c_str(), GENERIC_WRITE, kShareAll,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (writable == INVALID_HANDLE_VALUE) {
+    return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
+  }
+  FileIdentity opened;
+  bool same = IdentifyOpenFile(writable, &opened) && SameFile(opened, existing);
+  ::CloseHandle(writable);
+  if (!same) return Refuse(OutputRefusal::kChanged, 0);
+  replaces_ = true;
+  return CreateTemporary();
+}
+
+NativeFile OutputFile::State::OpenInPlace(const FileIdentity& input) {
+  HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
+  }
+  FileIdentity opened;
+  if (!IdentifyOpenFile(handle, &opened) || opened.disk_file) {
+    ::CloseHandle(handle);
+    return Refuse(SameFile(opened, input) ? OutputRefusal::kInput
+                                          : OutputRefusal::kChanged,
+                  0);
+  }
+  return ToNativeFile(handle);
+}
+
+NativeFile OutputFile::State::CreateTemporary() {
+  std::size_t slash = path_.rfind(L'\\');
+  std::wstring_view own = std::wstring_view(path_).substr(slash + 1);
+  own = own.substr(0, kMaxNameLength - 1 - kTemporarySuffix.size());
+  std::wstring name = path_.substr(0, slash + 1);
+  name += L'.';
+  name += own;
+  name += kTemporarySuffix;
+  TemporaryLocked locked;
+  for (int tries = 0; tries < kTemporaryTries; ++tries) {
+    Randomise(name);
+    // Deletable while open, for the console's handler; readable by others
+    // meanwhile, as on Linux.
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+      return Refuse(OutputRefusal::kNoTemporary, ErrorNumber(code));
+    }
+    temporary_ = name;
+    has_temporary_ = true;
+    pending_temporary = temporary_.c_str();
+    return ToNativeFile(handle);
+  }
+  return Refuse(OutputRefusal::kNoTemporary, EEXIST);
+}
+
+void OutputFile::State::RemoveTemporary() {
+  TemporaryLocked locked;
+  ::DeleteFileW(temporary_.c_str());
+  has_temporary_ = false;
+  pending_temporary = nullptr;
+}
+
+// ReplaceFileW keeps the old output's attributes, security, creation time and
+// short name on the new file; a new output is moved into place, written
+// through to the disk.
+bool OutputFile::State::Commit(int* error) {
+  if (!has_temporary_) return true;
+  TemporaryLocked locked;
+  DWORD code = ERROR_FILE_NOT_FOUND;
+  bool renamed = replaces_ && ::ReplaceFileW(path_.c_str(), temporary_.c_str(),
+                                             nullptr, 0, nullptr, nullptr);
+  if (replaces_ && !renamed) code = ::GetLastError();
+  // The old output gone meanwhile, or gone and the new one not moved in:
+  // the new one takes the free name.
+  bool move = !renamed && (code == ERROR_FILE_NOT_FOUND ||
+                           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  if (move) {
+    renamed =
+        ::MoveFileExW(temporary_.c_str(), path_.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!renamed) code = ::GetLastError();
+  }
+  // Where ReplaceFileW removed the old output and nothing could take its
+  // name, the temporary file holds the only copy of the conversion: kept.
+  bool old_output_gone = code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  if (!renamed) {
+    *error = ErrorNumber(code);
+    if (!old_output_gone) ::DeleteFileW(temporary_.c_str());
+  }
+  has_temporary_ = false;
+  pending_temporary = nullptr;
+  if (renamed) output_in_place = true;
+  return renamed;
+}
+
+void RemoveTemporaryOnSignals() {
+  ::SetConsoleCtrlHandler(RemovePendingTemporary, TRUE);
+}
+
+// No signal ends a run on a failed write here: a pipe without a reader
+// fails the write with ERROR_NO_DATA.
+void IgnoreSignalsOfFailedWrites() {}
+
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+OutputFile::~OutputFile() = default;
+
+NativeFile OutputFile::Open(const char* name, NativeFile input) {
+  return state_->Open(name, input);
+}
+OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
+int OutputFile::refusal_error() const { return state_->refusal_error_; }
+bool OutputFile::Commit(int* error) { return state_->Commit(error); }
+
+}  // namespace rcpcnv
