@@ -70,9 +70,9 @@ class FileSink : public FileHandle, public ByteSink {
 
  private:
   // The first bytes of a character that a write to a console cut off, held
-  // for the next write, which brings the rest.
-  std::array<char, 4> split_character_{};
-  std::size_t split_size_ = 0;
+  // for the next write, which brings the rest (Windows only).
+  [[maybe_unused]] std::array<char, 4> split_character_{};
+  [[maybe_unused]] std::size_t split_size_ = 0;
 };
 
 }  // namespace rcpcnv

@@ -18,7 +18,7 @@ struct ErrorMapping {
 
 // The system's errors that mean what an errno means, so that the reason a
 // user reads is the one the program gives on Linux.
-constexpr std::array<ErrorMapping, 27> kErrorMappings = {{
+constexpr std::array<ErrorMapping, 28> kErrorMappings = {{
     {ERROR_FILE_NOT_FOUND, ENOENT},
     {ERROR_PATH_NOT_FOUND, ENOENT},
     {ERROR_INVALID_DRIVE, ENOENT},
@@ -43,6 +43,7 @@ constexpr std::array<ErrorMapping, 27> kErrorMappings = {{
     {ERROR_INVALID_HANDLE, EBADF},
     {ERROR_BROKEN_PIPE, EPIPE},
     {ERROR_NO_DATA, EPIPE},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE},
     {ERROR_NOT_SAME_DEVICE, EXDEV},
     {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
     {ERROR_NO_UNICODE_TRANSLATION, EILSEQ},
