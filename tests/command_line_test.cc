@@ -53,6 +53,9 @@ TEST_F(CommandLineTest, UnusableArgumentsShowTheUsageText) {
 }
 
 TEST_F(CommandLineTest, QuestionMarkAsSecondArgumentIsTheOutputName) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "'?' is no character of a Windows file name";
+  }
   WriteFile("in.txt", "");
   RunResult result = Run({"in.txt", "?"});
   EXPECT_EQ(result.status, 0);
@@ -107,6 +110,7 @@ TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   std::filesystem::create_symlink("in.txt", Path("soft.txt"));
   for (std::string name :
        {"in.txt", "./in.txt", "hard.txt", "soft.txt", "/proc/self/fd/0"}) {
+    if (TestsWindowsProgram() && name.starts_with("/proc/")) continue;
     SCOPED_TRACE(name);
     RunResult result = Run({"in.txt", name}, {.stdin_file = "in.txt"});
     EXPECT_EQ(result.status, 1);
@@ -160,31 +164,41 @@ TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
   WriteFile("sub/target.dkf", old_output);
   fs::create_symlink("sub/target.dkf", Path("link.dkf"));
   fs::create_symlink("sub/new.dkf", Path("dangling.dkf"));
+  // Windows has neither permission bits nor a link's target to create: the
+  // replacement keeps the old file's security, and a dangling link is
+  // replaced as a name of its own.
+  const bool posix = !TestsWindowsProgram();
   for (const char* name : {"out.dkf", "link.dkf", "dangling.dkf"}) {
+    if (!posix && name == std::string_view("dangling.dkf")) continue;
     RunResult result = Run({"in.txt", name});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "1-Soup\r\nEnd of File!\r\n");
   }
   EXPECT_EQ(ReadFile("out.dkf"), ReadFile("expected.dkf"));
-  EXPECT_EQ(Permissions(Path("out.dkf")), fs::perms::owner_read |
-                                              fs::perms::owner_write |
-                                              fs::perms::group_read);
   EXPECT_EQ(ReadFile("other.dkf"), old_output);
   EXPECT_TRUE(fs::is_symlink(Path("link.dkf")));
   EXPECT_EQ(ReadFile("sub/target.dkf"), ReadFile("expected.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  if (!posix) return;
+  EXPECT_EQ(Permissions(Path("out.dkf")), fs::perms::owner_read |
+                                              fs::perms::owner_write |
+                                              fs::perms::group_read);
   EXPECT_TRUE(fs::is_symlink(Path("dangling.dkf")));
   EXPECT_EQ(ReadFile("sub/new.dkf"), ReadFile("expected.dkf"));
   mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(static_cast<unsigned>(Permissions(Path("expected.dkf"))),
             0666u & ~mask);
-  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 // A folder that may not be written, with an output that may: no temporary
 // file can be made, and the run is refused before it reads the input,
 // leaving the output as it was; a new output cannot be made there either.
 TEST_F(CommandLineTest, OutputInReadOnlyFolderIsRefusedAndKept) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a folder's permission bits: Windows has its ACLs, "
+                    "which Wine does not keep";
+  }
   namespace fs = std::filesystem;
   const fs::perms read_only_folder =
       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -227,6 +241,10 @@ TEST_F(CommandLineTest, ReadOnlyInputIsConverted) {
 // commands (here: set the window title, clear the screen, a line break in
 // a name) reach a terminal as '?', and a file or pipe exactly as they are.
 TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a terminal: Wine puts a console of its own in front of "
+                    "it, which redraws the screen with codes of its own";
+  }
   WriteFile("in.txt",
             "\"\x1b]0;owned\x07Soup\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
             "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"1 \x1b[ soup\"\r\n"

@@ -9,6 +9,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "run_program.h"
@@ -195,7 +199,30 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
     std::cout << "[ SKIPPED  ] the cases that need a mount namespace: this "
                  "process may not mount a tmpfs\n";
   }
+  // Cases of POSIX streams and limits that the Windows program under Wine
+  // does not meet: Wine hands it the standard streams of a Linux process as
+  // handles that tell nothing of their file (the Windows table shows the
+  // refusal through the redirection of Windows' own shell), it knows no
+  // file-size limit, /proc or /dev/null, and its server, shared by every
+  // run, sees the folders from outside the test's mounts.
+  const std::unordered_set<std::string_view> not_on_windows = {
+      "file-size limit",
+      "read failure (/proc/self/mem)",
+      "standard output appended to the input",
+      "standard output appended to the output",
+      "standard error appended to the input, through a link",
+      "standard error appended to the output",
+      "both standard streams appended to the input",
+      "closed standard input and no /dev/null to hold it",
+      "full disk",
+      "output that the rename cannot replace (a mount point)",
+  };
+  if (TestsWindowsProgram()) {
+    std::cout << "[ SKIPPED  ] the cases of POSIX streams, limits and mounts: "
+                 "the program under test is a Windows one\n";
+  }
   for (const FaultCase& c : cases) {
+    if (TestsWindowsProgram() && not_on_windows.contains(c.what)) continue;
     for (bool existing : {true, false}) {
       if (c.needs_output && !existing) continue;
       if (c.needs_mounts && !mounts) continue;
@@ -231,6 +258,123 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
   }
   if (mounts) ::umount(Path("small").c_str());
 }
+
+// The names under which Windows reaches one file, and its standard streams
+// onto the run's files: each is refused as the input, which stays as it
+// was, and no temporary file is left. Where Wine cannot show a case, it
+// says why.
+struct WindowsAliasCase {
+  const char* what;
+  std::string output;  // the output's name; "(folder)" for the test's own
+  std::string redirection = {};  // through Windows' shell, as in cmd
+  std::string err = {};          // "" for the refusal of the output name
+  std::string out = {};
+  const char* not_under_wine = nullptr;  // why Wine cannot show it
+};
+
+const WindowsAliasCase kWindowsAliases[] = {
+    {"the same name in another letter case", "IN.TXT"},
+    {"an 8.3 short name",
+     "INPUT~1.TXT",
+     {},
+     {},
+     {},
+     "Wine gives files no 8.3 short names"},
+    {"the dot form (.\\)", ".\\in.txt"},
+    {"the dot-dot form (..\\)", "..\\(folder)\\in.txt"},
+    {"a hard link", "hard.txt"},
+    {"a symbolic link", "soft.txt"},
+    {"a linked folder", "linked\\in.txt"},
+    {"a junction",
+     "junction\\in.txt",
+     {},
+     {},
+     {},
+     "Wine makes no junctions (mklink /J); a linked folder stands for one"},
+    {"the long form (\\\\?\\)", "\\\\?\\Z:(path)\\in.txt"},
+    {"a UNC path to a local share",
+     "\\\\localhost\\C$\\in.txt",
+     {},
+     {},
+     {},
+     "Wine serves no file shares"},
+    {"standard output onto the input", "out.dkf", ">> in.txt",
+     "rcpcnv: standard output is the input file in.txt; send it to another "
+     "file\r\n"},
+    {"standard output onto the input in another letter case", "out.dkf",
+     ">> IN.TXT",
+     "rcpcnv: standard output is the input file in.txt; send it to another "
+     "file\r\n"},
+    {"standard error onto the input",
+     "out.dkf",
+     "2>> in.txt",
+     {},
+     "rcpcnv: standard error is the input file in.txt; send it to another "
+     "file\r\n"},
+};
+
+void PrintTo(const WindowsAliasCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowsAliasTest
+    : public ProgramTest,
+      public ::testing::WithParamInterface<WindowsAliasCase> {};
+
+TEST_P(WindowsAliasTest, IsRefusedAsTheInput) {
+  const WindowsAliasCase& c = GetParam();
+  if (c.not_under_wine != nullptr) GTEST_SKIP() << c.not_under_wine;
+  const std::string input = ManyRecipes(30);
+  WriteFile("in.txt", input);
+  std::filesystem::create_hard_link(Path("in.txt"), Path("hard.txt"));
+  std::filesystem::create_symlink("in.txt", Path("soft.txt"));
+  std::filesystem::create_directory_symlink(".", Path("linked"));
+  std::string windows_folder = dir_.string();
+  std::replace(windows_folder.begin(), windows_folder.end(), '/', '\\');
+  std::string output = c.output;
+  for (const auto& [word, text] :
+       {std::pair<std::string, std::string>{"(folder)", dir_.filename()},
+        {"(path)", windows_folder}}) {
+    std::size_t at = output.find(word);
+    if (at != std::string::npos) output.replace(at, word.size(), text);
+  }
+  RunResult result =
+      Run({"in.txt", output}, {.windows_redirection = c.redirection});
+  EXPECT_EQ(result.status, 1);
+  if (c.redirection.empty()) {
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + output +
+                              ") invalid!\r\nrcpcnv: " + output +
+                              " is the input file in.txt under another "
+                              "name\r\n");
+  } else {
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(ReadFile("in.txt"), input);
+  EXPECT_FALSE(Exists("out.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// Only a Windows program has these names.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsAliasTest);
+INSTANTIATE_TEST_SUITE_P(
+    , WindowsAliasTest,
+    ::testing::ValuesIn(
+        TestsWindowsProgram()
+            ? std::vector<WindowsAliasCase>(std::begin(kWindowsAliases),
+                                            std::end(kWindowsAliases))
+            : std::vector<WindowsAliasCase>{}),
+    [](const ::testing::TestParamInfo<WindowsAliasCase>& param) {
+      // "a hard link" names the case AHardLink.
+      std::string name;
+      bool word_start = true;
+      for (char c : std::string_view(param.param.what)) {
+        bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (letter) {
+          name += word_start ? static_cast<char>(std::toupper(c)) : c;
+        }
+        word_start = !letter;
+      }
+      return name;
+    });
 
 // Users and groups that stand for other people on the machine.
 constexpr uid_t kUser = 1500;  // the one who runs the program
@@ -597,7 +741,12 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
 
   unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
   if (!kSanitized) available |= kNeedsPlainBuild;
-  if (MountsWork() && EnterPrivateMounts()) {
+  if (TestsWindowsProgram()) {
+    std::cout << "[ SKIPPED  ] the cases of owners, groups, sticky folders, "
+                 "mounts and descriptor limits: the program under test is a "
+                 "Windows one\n";
+    available = kNeedsNothing;
+  } else if (MountsWork() && EnterPrivateMounts()) {
     available |= kNeedsMounts;
     Folder("probe/lower", 0755);
     Folder("probe/upper", 0755);
@@ -613,7 +762,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
     }
     std::filesystem::remove_all(Path("probe"));
   }
-  unsigned told = 0;
+  unsigned told = TestsWindowsProgram() ? ~0u : 0u;
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.what);
     if (!Have(c.needs, available, &told)) continue;
@@ -649,6 +798,10 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
 
 // The ACL and the extended attributes of a replaced output stay with it.
 TEST_F(EdgeTest, ReplacedOutputKeepsItsAclAndExtendedAttributes) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "POSIX ACLs and extended attributes: ReplaceFileW keeps "
+                    "the Windows ones, which Wine does not keep";
+  }
   WriteFile("in.txt", ManyRecipes(3));
   WriteFile("out.dkf", kOldOutput);
   const char kNote[] = "kept by the new file";
@@ -713,6 +866,11 @@ class HeldRunTest : public ProgramTest {
 // the folder that was checked, and replaces whatever has the output's name
 // there, a link too, rather than the file a link leads to.
 TEST_F(HeldRunTest, NamesSwappedBeforeTheRenameRedirectNothing) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a folder held open: Windows names the output's folder "
+                    "by its path, and a folder swapped meanwhile fails the "
+                    "replacement instead";
+  }
   const std::string input = ManyRecipes(20000);
   WriteFile("in.txt", input);
   ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);

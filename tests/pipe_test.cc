@@ -113,6 +113,10 @@ TEST_F(PipeTest, OutputFifoGetsNothingFromAnInputThatIsNotMkc) {
 }
 
 TEST_F(PipeTest, OutputFifoWhoseReaderLeavesIsAFailedWrite) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a FIFO as the output: Wine opens one as a file and "
+                    "waits for a writer of its own";
+  }
   const std::string input = ManyRecipes(20000);
   WriteFile("in.txt", input);
   MakeFifo("out.fifo");
@@ -164,6 +168,10 @@ TEST_F(PipeTest, NonBlockingProgressStreamWaitsForItsReader) {
 // permissions, is removed, whatever had the output's name keeps it, and the
 // run ends as the signal ends any program.
 TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "POSIX signals: Wine ends a Windows program on them "
+                    "without its console handler (Ctrl-C is no signal there)";
+  }
   const std::string old_output = "old recipes\r\n";
   MakeFifo("in.fifo");
   std::vector<int> ending = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -167,6 +168,8 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
 
 bool UnderEmulator() { return !kEmulator.empty(); }
 
+bool TestsWindowsProgram() { return RCPCNV_TESTED_ON_WINDOWS != 0; }
+
 bool MountsWork() {
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -226,9 +229,22 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
         ::fcntl(program, F_SETFD, 0) == 0) {
       program_path = "/proc/self/fd/" + std::to_string(program);
     }
-    argv.push_back(program_path.data());
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
+    // Wine's drive Z: is the root folder.
+    std::string shell = "cmd";
+    std::string shell_switch = "/c";
+    std::string command = "Z:" + program_path;
+    std::replace(command.begin(), command.end(), '/', '\\');
+    for (const std::string& arg : args) command += " " + arg;
+    command += " " + options.windows_redirection;
+    if (options.windows_redirection.empty()) {
+      argv.push_back(program_path.data());
+      for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      }
+    } else {
+      for (std::string* word : {&shell, &shell_switch, &command}) {
+        argv.push_back(word->data());
+      }
     }
     argv.push_back(nullptr);
     // A wrapper and an emulator are given the program by its path.

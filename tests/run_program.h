@@ -61,6 +61,10 @@ struct RunOptions {
   // When not empty, a command that runs the program (strace ...): the
   // program's path and its arguments follow it.
   std::vector<std::string> wrapper = {};
+  // For a Windows program: when not empty, the program runs from Windows'
+  // own shell (cmd /c) with this redirection after its arguments, such as
+  // ">> in.txt", so that its streams are Windows files.
+  std::string windows_redirection = {};
 };
 
 struct RunResult {
@@ -75,6 +79,11 @@ struct RunResult {
 // Whether the program runs under an emulator, as in a cross build: the
 // emulator enforces no hard stack limit of its own.
 bool UnderEmulator();
+
+// Whether the program under test is a Windows one (rcpcnv.exe under wine):
+// the cases of POSIX files, signals, limits and terminals are not its, and
+// it has cases of its own.
+bool TestsWindowsProgram();
 
 // Whether this process may make a mount namespace of its own and mount a
 // tmpfs in it (root, or unprivileged user namespaces with a mapped root).
