@@ -228,6 +228,29 @@ TEST_F(CommandLineTest, OutputInReadOnlyFolderIsRefusedAndKept) {
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// A name in any language, and a path far beyond the 260 characters that
+// Windows once allowed, convert as any other, and the console names them
+// as given.
+TEST_F(CommandLineTest, NamesInAnyLanguageAndLongPathsConvert) {
+  const std::string input = "\"Soup\",\"\",\"Soups\"\r\n";
+  WriteFile("in.txt", input);
+  ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
+  const std::string part(120, 'a');
+  const std::string deep = part + "/" + part + "/" + part;
+  std::filesystem::create_directories(Path(deep));
+  for (const auto& [in, out] : {std::pair<std::string, std::string>{
+                                    "Crème brûlée.txt", "Crème brûlée.dkf"},
+                                {deep + "/in.txt", deep + "/out.dkf"}}) {
+    SCOPED_TRACE(in);
+    WriteFile(in, input);
+    RunResult result = Run({in, out});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, ConvertingConsole(in, out));
+    EXPECT_EQ(ReadFile(out), ReadFile("expected.dkf"));
+    EXPECT_EQ(ReadFile(in), input);
+  }
+}
+
 TEST_F(CommandLineTest, ReadOnlyInputIsConverted) {
   WriteFile("in.txt", "\"Soup\"\r\n");
   std::filesystem::permissions(Path("in.txt"),
