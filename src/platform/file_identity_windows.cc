@@ -2,19 +2,47 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace rcpcnv {
 
+// The identifier comes from FileIdInfo, which needs no access right: a
+// standard stream that a shell opened for writing alone still shows which
+// file it is. File systems without it give the index of
+// GetFileInformationByHandle. The attributes need FILE_READ_ATTRIBUTES; a
+// handle without it is taken as no folder.
 bool IdentifyOpenFile(HANDLE handle, FileIdentity* identity) {
   *identity = {};
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   identity->disk_file = ::GetFileType(handle) == FILE_TYPE_DISK;
   if (!identity->disk_file) return true;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info)) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->index_high = info.nFileIndexHigh;
-  identity->index_low = info.nFileIndexLow;
-  identity->attributes = info.dwFileAttributes;
+  FILE_ID_INFO id_info = {};
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id_info,
+                                     sizeof id_info)) {
+    identity->volume = id_info.VolumeSerialNumber;
+    identity->id = id_info.FileId;
+  } else if (::GetFileInformationByHandle(handle, &info)) {
+    identity->volume = info.dwVolumeSerialNumber;
+    for (int i = 0; i < 4; ++i) {
+      identity->id.Identifier[i] =
+          static_cast<BYTE>(info.nFileIndexLow >> (8 * i));
+      identity->id.Identifier[4 + i] =
+          static_cast<BYTE>(info.nFileIndexHigh >> (8 * i));
+    }
+  } else {
+    return false;
+  }
+  FILE_BASIC_INFO basic = {};
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                     sizeof basic)) {
+    identity->attributes = basic.FileAttributes;
+  }
+  // A handle that tells nothing of its file (Wine gives zeros for one it
+  // took over from a Linux process) is no file known.
+  FILE_ID_128 none = {};
+  identity->known = identity->volume != 0 ||
+                    std::memcmp(&identity->id, &none, sizeof none) != 0;
   return true;
 }
 
@@ -32,8 +60,8 @@ bool IdentifyNamedFile(const wchar_t* path, FileIdentity* identity) {
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.disk_file && b.disk_file && a.volume == b.volume &&
-         a.index_high == b.index_high && a.index_low == b.index_low;
+  return a.disk_file && b.disk_file && a.known && b.known &&
+         a.volume == b.volume && std::memcmp(&a.id, &b.id, sizeof a.id) == 0;
 }
 
 }  // namespace rcpcnv

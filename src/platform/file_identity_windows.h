@@ -8,15 +8,15 @@
 
 namespace rcpcnv {
 
-// What a file is: the volume it is on and its index there, the same under
-// every name (letter case, short 8.3 name, hard link, a link or junction
-// followed, \\?\ or a share's path), and its attributes.
+// What a file is: the volume it is on and its identifier there, the same
+// under every name (letter case, short 8.3 name, hard link, a link or
+// junction followed, \\?\ or a share's path), and its attributes.
 struct FileIdentity {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
+  ULONGLONG volume = 0;
+  FILE_ID_128 id = {};
   DWORD attributes = 0;
   bool disk_file = false;  // a file on a disk, not a device or pipe
+  bool known = false;      // volume and identifier found
 };
 
 // Fill *identity for the open file `handle`, or for the file that the long
@@ -31,7 +31,7 @@ inline bool IsRegular(const FileIdentity& identity) {
          (identity.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// True when `a` and `b` are one file on a disk.
+// True when `a` and `b` are one file on a disk, as far as both are known.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 }  // namespace rcpcnv
