@@ -235,6 +235,49 @@ TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
   }
 }
 
+// Ctrl-C while the run waits for its input removes the temporary file and
+// leaves whatever had the output's name as it was, and the run ends as
+// Ctrl-C ends a Windows program. Wine passes a SIGINT on to the program as
+// Ctrl-C; Ctrl-Break and the closing of the console window, which the same
+// handler meets, it cannot send.
+TEST_F(PipeTest, CtrlCRemovesTheTemporaryFileAndKeepsTheOutput) {
+  if (!TestsWindowsProgram()) {
+    GTEST_SKIP() << "console events: the program under test is no Windows "
+                    "one (its signals are tested above)";
+  }
+  std::cout << "[ SKIPPED  ] Ctrl-Break and the console window closing: "
+               "Wine sends neither\n";
+  const std::string old_output = "old recipes\r\n";
+  MakeFifo("in.fifo");
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over an existing output" : "no output");
+    std::filesystem::remove(Path("out.dkf"));
+    if (existing) WriteFile("out.dkf", old_output);
+    pid_t pid = Start({"in.fifo", "out.dkf"});
+    int fd = OpenFifoForWriting("in.fifo");
+    ASSERT_GE(fd, 0);
+    std::string first = ManyRecipes(3);
+    ASSERT_EQ(::write(fd, first.data(), first.size()),
+              static_cast<ssize_t>(first.size()));
+    std::vector<std::string> made;
+    for (int waited = 0; made.empty() && waited < kPatienceMs; ++waited) {
+      ::usleep(1000);
+      made = TemporaryFiles();
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ::kill(pid, SIGINT);
+    RunResult result = Finish(pid);
+    ::close(fd);
+    // STATUS_CONTROL_C_EXIT, whose low byte Wine gives as the status.
+    EXPECT_EQ(result.status, 0x3a);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Exists("out.dkf"), existing);
+    if (existing) {
+      EXPECT_EQ(ReadFile("out.dkf"), old_output);
+    }
+  }
+}
+
 // A signal that the run was started with ignored (nohup, a shell's
 // background job) stays ignored: the run goes on and converts everything.
 TEST_F(PipeTest, SignalsIgnoredAtTheStartStayIgnored) {

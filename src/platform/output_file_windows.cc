@@ -45,16 +45,18 @@ class TemporaryLocked {
 };
 
 // Ctrl-C, Ctrl-Break, the console window closed, logoff, shutdown. The
-// temporary file is open with FILE_SHARE_DELETE, so that it goes as soon as
-// the process ends and closes it. Once the output is in place the run has
-// done its work, and the event is let go for it to end as it would.
+// temporary file goes, and the run ends at once with the status Windows
+// gives a program that Ctrl-C ends, as a signal ends it on Linux: the
+// system's own handler would end it too, but not everywhere with that
+// status, and returning lets the run write on meanwhile. Once the output is
+// in place the run has done its work, and the event is let go for it to
+// end as it would.
 BOOL WINAPI RemovePendingTemporary(DWORD) {
   TemporaryLocked locked;
-  if (pending_temporary != nullptr) {
-    ::DeleteFileW(pending_temporary);
-    pending_temporary = nullptr;
-  }
-  return output_in_place ? TRUE : FALSE;
+  if (output_in_place) return TRUE;
+  if (pending_temporary != nullptr) ::DeleteFileW(pending_temporary);
+  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 // Fills the X's at the end of `name` with random letters.
