@@ -65,6 +65,10 @@ class PipeTest : public ProgramTest {
 };
 
 TEST_F(PipeTest, InputFromFifoInPiecesConvertsAsFromAFile) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a FIFO as the input: Wine opens it more than once, so "
+                    "that a writer may meet none of its readers";
+  }
   const std::string input = ManyRecipes(300);
   MakeFifo("in.fifo");
   pid_t pid = Start({"in.fifo", "out.dkf"});
@@ -248,17 +252,18 @@ TEST_F(PipeTest, CtrlCRemovesTheTemporaryFileAndKeepsTheOutput) {
   std::cout << "[ SKIPPED  ] Ctrl-Break and the console window closing: "
                "Wine sends neither\n";
   const std::string old_output = "old recipes\r\n";
-  MakeFifo("in.fifo");
   for (bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "over an existing output" : "no output");
+    // A FIFO of its own for each run, held open at both ends here: the run
+    // opens it at once and waits in its first read, and Wine's server, which
+    // may still hold the end of the run before, meets no other run's.
+    const std::string fifo = existing ? "old.fifo" : "new.fifo";
+    MakeFifo(fifo);
+    int fd = ::open(Path(fifo).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
     std::filesystem::remove(Path("out.dkf"));
     if (existing) WriteFile("out.dkf", old_output);
-    pid_t pid = Start({"in.fifo", "out.dkf"});
-    int fd = OpenFifoForWriting("in.fifo");
-    ASSERT_GE(fd, 0);
-    std::string first = ManyRecipes(3);
-    ASSERT_EQ(::write(fd, first.data(), first.size()),
-              static_cast<ssize_t>(first.size()));
+    pid_t pid = Start({fifo, "out.dkf"});
     std::vector<std::string> made;
     for (int waited = 0; made.empty() && waited < kPatienceMs; ++waited) {
       ::usleep(1000);
@@ -270,6 +275,12 @@ TEST_F(PipeTest, CtrlCRemovesTheTemporaryFileAndKeepsTheOutput) {
     ::close(fd);
     // STATUS_CONTROL_C_EXIT, whose low byte Wine gives as the status.
     EXPECT_EQ(result.status, 0x3a);
+    // The removed file goes with the run's last handle to it, which Wine's
+    // server closes a moment after the run has ended.
+    for (int waited = 0; !TemporaryFiles().empty() && waited < kPatienceMs;
+         ++waited) {
+      ::usleep(1000);
+    }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(Exists("out.dkf"), existing);
     if (existing) {
@@ -281,6 +292,10 @@ TEST_F(PipeTest, CtrlCRemovesTheTemporaryFileAndKeepsTheOutput) {
 // A signal that the run was started with ignored (nohup, a shell's
 // background job) stays ignored: the run goes on and converts everything.
 TEST_F(PipeTest, SignalsIgnoredAtTheStartStayIgnored) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "POSIX signals ignored at the start: Wine's to handle, "
+                    "not the Windows program's";
+  }
   MakeFifo("in.fifo");
   const std::string input = ManyRecipes(6);
   const std::string expected = ConvertedFromFile(input);
