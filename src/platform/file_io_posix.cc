@@ -3,9 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace rcpcnv {
 namespace {
@@ -59,16 +57,6 @@ bool FileSource::FillChunk() {
     error_ = errno;
     return false;
   }
-}
-
-bool FileSource::Read(std::span<char> buffer, std::size_t* count) {
-  *count = 0;
-  if (!FillChunk()) return false;
-  std::size_t n = std::min(buffer.size(), chunk_fill_ - chunk_pos_);
-  std::memcpy(buffer.data(), chunk_.data() + chunk_pos_, n);
-  chunk_pos_ += n;
-  *count = n;
-  return true;
 }
 
 bool FileSink::Write(std::string_view bytes) {

@@ -109,16 +109,6 @@ bool FileSource::FillChunk() {
   return false;
 }
 
-bool FileSource::Read(std::span<char> buffer, std::size_t* count) {
-  *count = 0;
-  if (!FillChunk()) return false;
-  std::size_t n = std::min(buffer.size(), chunk_fill_ - chunk_pos_);
-  std::memcpy(buffer.data(), chunk_.data() + chunk_pos_, n);
-  chunk_pos_ += n;
-  *count = n;
-  return true;
-}
-
 // A console is given text, not bytes: the UTF-8 as UTF-16, so that it shows
 // every character as typed whatever its code page. Bytes that are no UTF-8
 // (a collection in an old code page) go to it as they are, shown in the

@@ -9,7 +9,9 @@
 // The output's name is resolved once, to a folder held open and a name in
 // it; every later step (the checks, the temporary file, the rename) is taken
 // relative to that folder, so no name swapped in the meantime can redirect
-// the write.
+// the write. Windows has no such calls: there the name is made absolute
+// once, and a folder swapped in the meantime fails the replacement rather
+// than redirecting it.
 
 #ifndef RCPCNV_PLATFORM_OUTPUT_FILE_H_
 #define RCPCNV_PLATFORM_OUTPUT_FILE_H_
