@@ -259,8 +259,8 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
   if (mounts) ::umount(Path("small").c_str());
 }
 
-// The names under which Windows reaches one file, and its standard streams
-// onto the run's files: each is refused as the input, which stays as it
+// The names under which Windows reaches one file, and the standard streams
+// redirected onto the run's files: each is refused, every file stays as it
 // was, and no temporary file is left. Where Wine cannot show a case, it
 // says why.
 struct WindowsAliasCase {
@@ -270,6 +270,7 @@ struct WindowsAliasCase {
   std::string err = {};          // "" for the refusal of the output name
   std::string out = {};
   const char* not_under_wine = nullptr;  // why Wine cannot show it
+  bool output_exists = false;            // out.dkf is there before the run
 };
 
 const WindowsAliasCase kWindowsAliases[] = {
@@ -311,6 +312,22 @@ const WindowsAliasCase kWindowsAliases[] = {
      {},
      "rcpcnv: standard error is the input file in.txt; send it to another "
      "file\r\n"},
+    {"standard output onto the output",
+     "out.dkf",
+     ">> out.dkf",
+     "rcpcnv: standard output is the output file out.dkf; send it to another "
+     "file\r\n",
+     {},
+     nullptr,
+     true},
+    {"standard error onto the output in another letter case",
+     "out.dkf",
+     "2>> OUT.DKF",
+     {},
+     "rcpcnv: standard error is the output file out.dkf; send it to another "
+     "file\r\n",
+     nullptr,
+     true},
 };
 
 void PrintTo(const WindowsAliasCase& c, std::ostream* os) { *os << c.what; }
@@ -319,11 +336,12 @@ class WindowsAliasTest
     : public ProgramTest,
       public ::testing::WithParamInterface<WindowsAliasCase> {};
 
-TEST_P(WindowsAliasTest, IsRefusedAsTheInput) {
+TEST_P(WindowsAliasTest, IsRefused) {
   const WindowsAliasCase& c = GetParam();
   if (c.not_under_wine != nullptr) GTEST_SKIP() << c.not_under_wine;
   const std::string input = ManyRecipes(30);
   WriteFile("in.txt", input);
+  if (c.output_exists) WriteFile("out.dkf", kOldOutput);
   std::filesystem::create_hard_link(Path("in.txt"), Path("hard.txt"));
   std::filesystem::create_symlink("in.txt", Path("soft.txt"));
   std::filesystem::create_directory_symlink(".", Path("linked"));
@@ -349,7 +367,11 @@ TEST_P(WindowsAliasTest, IsRefusedAsTheInput) {
   }
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(ReadFile("in.txt"), input);
-  EXPECT_FALSE(Exists("out.dkf"));
+  if (c.output_exists) {
+    EXPECT_EQ(ReadFile("out.dkf"), kOldOutput);
+  } else {
+    EXPECT_FALSE(Exists("out.dkf"));
+  }
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
