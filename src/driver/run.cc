@@ -228,8 +228,7 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
 // writers with their buffers, the input with its chunk and the conversion's
 // tables are each allocated once, before the first record, so that none
 // needs room on the stack; about 1.3 MiB of them is ever touched, whatever
-// the input's size. Only the output's two file names (8 KiB) are on the
-// stack.
+// the input's size. So is the output file's state, with its file names.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(StandardErrorFile(), kStandardError, false);
   const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
