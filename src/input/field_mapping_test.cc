@@ -79,6 +79,8 @@ TEST_F(FieldMappingTest, CategoriesFillSlotsInFieldOrder) {
       {{"blank", "Blank", "BLANK "}, {"blank", "Blank", "BLANK"}},
       {{"BLAN", "BLANKS", "XBLANK"}, {"BLAN", "BLANKS", "XBLANK"}},
       {{"Main Dishes", "Hors d'oeuvres", ""}, {"Main", "Hors", ""}},
+      // The first blank ends the word, not a later one.
+      {{"Pies And Tarts", "Hot N Cold", ""}, {"Pies", "Hot", ""}},
       {{"Confectioneries", "", ""}, {"Confectione", "", ""}},
       // The cut to 11 characters comes before the search for a blank.
       {{"Quickbreads Muffins", "", ""}, {"Quickbreads", "", ""}},
@@ -99,6 +101,19 @@ TEST_F(FieldMappingTest, CategoriesFillSlotsInFieldOrder) {
           << "slot " << i + 1;
     }
   }
+}
+
+// The bytes after a field are the record's next ones, blanks among them;
+// they are no part of the category.
+TEST_F(FieldMappingTest, CategoryKeepsItsFieldWhenTheBytesAfterItHaveBlanks) {
+  const std::string bytes =
+      "Soups\",\" Main Dishes\"" + std::string(FieldText::kCapacity, ' ');
+  fields_.SetToView(3, std::string_view(bytes).substr(0, 5));
+  SetField(4, "");
+  SetField(5, "");
+  RecipeStore store;
+  mapper_.MapRecordFields(fields_, store);
+  EXPECT_EQ(store.categories[0].view(), "Soups");
 }
 
 struct ServingsCase {
