@@ -1,7 +1,9 @@
 // The command line: usage rules, the /t switch and the file-name errors.
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,16 +93,31 @@ TEST_F(CommandLineTest, DirectoriesAreRefusedAsInputAndOutput) {
                                "rcpcnv: folder is a directory\r\n");
 }
 
+// A folder that is not there, also as the whole name (ending in '/'), and
+// a file taken for a folder: each refused with the reason the system gives.
 TEST_F(CommandLineTest, OutputInMissingFolderIsRefused) {
   WriteFile("in.txt", "\"Soup\"\r\n");
-  RunResult result = Run({"in.txt", "nosuch/out.dkf"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            Banner() +
-                "DK file name (nosuch/out.dkf) invalid!\r\n"
-                "rcpcnv: cannot create nosuch/out.dkf: No such file or "
-                "directory\r\n");
-  EXPECT_EQ(result.out, "");
+  WriteFile("file.txt", "");
+  struct Case {
+    std::string output;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nosuch/out.dkf", "No such file or directory"},
+      {"nosuch/", "No such file or directory"},
+      {"file.txt/", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    RunResult result = Run({"in.txt", c.output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + c.output +
+                              ") invalid!\r\n"
+                              "rcpcnv: cannot create " +
+                              c.output + ": " + c.reason + "\r\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadFile("file.txt"), "");
 }
 
 TEST_F(CommandLineTest, OutputThatIsTheInputIsRefusedAndTheInputKept) {
@@ -306,6 +323,63 @@ TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
                 "MKC file name (no?such.txt) invalid!\r\n"
                 "rcpcnv: cannot open no?such.txt: No such file or "
                 "directory\r\n");
+}
+
+// The C1 controls, which an 8-bit terminal takes as ESC sequences, reach a
+// terminal as '?': in a UTF-8 locale the characters U+0080 to U+009F (bytes
+// C2 80 to C2 9F), in any other the bytes 0x80 to 0x9F; a file still gets
+// the exact bytes.
+TEST_F(CommandLineTest, C1ControlsReachATerminalAsQuestionMarks) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a terminal: Wine puts a console of its own in front of "
+                    "it, which redraws the screen with codes of its own";
+  }
+  WriteFile("in.txt",
+            "\"E\xc2\x9d"
+            "0;PWNED\xc2\x9c"
+            "F \xc2\x85\xc3\xa9\"\r\n"
+            "\"E\x9d"
+            "0;PWNED\x9c"
+            "F \x9b\xe2\x80\x99\"\r\n");
+  struct Case {
+    const char* locale;
+    std::string progress;
+  };
+  const Case cases[] = {
+      {"C.UTF-8",
+       "1-E?0;PWNED?F ?\xc3\xa9\r\n"
+       "2-E\x9d"
+       "0;PWNED\x9c"
+       "F \x9b\xe2\x80\x99\r\n"
+       "End of File!\r\n"},
+      {"C",
+       "1-E\xc2?0;PWNED\xc2?F \xc2?\xc3\xa9\r\n"
+       "2-E?0;PWNED?F ?\xe2??\r\n"
+       "End of File!\r\n"},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string saved_value = saved == nullptr ? "" : saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_EQ(::setenv("LC_ALL", c.locale, 1), 0);
+    RunResult shown = Run({"in.txt", "out.dkf"}, {.stdout_terminal = true});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.terminal, c.progress);
+  }
+  if (saved == nullptr) {
+    ::unsetenv("LC_ALL");
+  } else {
+    ::setenv("LC_ALL", saved_value.c_str(), 1);
+  }
+  RunResult files = Run({"in.txt", "out.dkf"});
+  EXPECT_EQ(files.out,
+            "1-E\xc2\x9d"
+            "0;PWNED\xc2\x9c"
+            "F \xc2\x85\xc3\xa9\r\n"
+            "2-E\x9d"
+            "0;PWNED\x9c"
+            "F \x9b\xe2\x80\x99\r\n"
+            "End of File!\r\n");
 }
 
 }  // namespace

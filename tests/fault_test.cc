@@ -1069,5 +1069,49 @@ TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
   EXPECT_EQ(ReadFile("low.dkf"), ReadFile("usual.dkf"));
 }
 
+// When the last line, "End of File!", cannot be written, the output is
+// already in place: the status is still 2, and the line that says so tells
+// that the output was written in full. The progress goes to a 4 KiB tmpfs
+// that the progress lines fill to its last byte.
+TEST_F(FaultTest, ProgressLostAfterTheOutputIsInPlaceSaysTheOutputIsWhole) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a mount namespace: Wine's server sees the folders from "
+                    "outside the test's mounts";
+  }
+  constexpr std::size_t kRoom = 4096;
+  std::string input;
+  std::string progress;
+  for (int count = 1; progress.size() < kRoom; ++count) {
+    std::string head = std::to_string(count) + "-";
+    std::size_t left = kRoom - progress.size() - head.size() - 2;
+    std::string title(left <= 40 ? left : std::min<std::size_t>(40, left - 10),
+                      'a');
+    input += "\"" + title + "\"\r\n";
+    progress += head + title + "\r\n";
+  }
+  ASSERT_EQ(progress.size(), kRoom);
+  WriteFile("in.txt", input);
+  WriteFile("out.dkf", kOldOutput);
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.out, progress + "End of File!\r\n");
+  std::filesystem::create_directory(Path("small"));
+  if (!MountsWork() || !EnterPrivateMounts() ||
+      ::mount("none", Path("small").c_str(), "tmpfs", 0, "size=4k") != 0) {
+    GTEST_SKIP() << "a mount namespace: this process may not mount a tmpfs";
+  }
+  WriteFile("small/progress.txt", "");
+  RunResult result =
+      Run({"in.txt", "out.dkf"}, {.stdout_to = Stdout::kAppendToFile,
+                                  .stdout_file = "small/progress.txt"});
+  EXPECT_EQ(ReadFile("small/progress.txt"), progress);
+  ::umount(Path("small").c_str());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf") +
+                            "rcpcnv: cannot write standard output: No space "
+                            "left on device; out.dkf was written in full\r\n");
+  EXPECT_EQ(ReadFile("out.dkf"), ReadFile("plain.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace rcpcnv::testing

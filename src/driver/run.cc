@@ -45,11 +45,11 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 // the line are shown as AppendShown shows them.
 void WriteLineDirect(NativeFile fd,
                      std::initializer_list<std::string_view> pieces) {
+  Shown shown = ShownOn(IsTerminal(fd), TerminalReadsUtf8());
   FileSink file_sink(fd, kStandardError, false);
-  TerminalSink terminal_sink(file_sink);
-  bool terminal = IsTerminal(fd);
-  ByteSink& sink = terminal ? static_cast<ByteSink&>(terminal_sink)
-                            : static_cast<ByteSink&>(file_sink);
+  TerminalSink terminal_sink(file_sink, shown);
+  ByteSink& sink = shown != Shown::kAsIs ? static_cast<ByteSink&>(terminal_sink)
+                                         : static_cast<ByteSink&>(file_sink);
   std::array<char, 1024> line;
   std::size_t used = 0;
   for (std::string_view piece : pieces) {
@@ -60,12 +60,8 @@ void WriteLineDirect(NativeFile fd,
       (void)file_sink.Write(kLineEnd);
       return;
     }
-    if (terminal) {
-      CopyShown(line.data() + used, piece);
-    } else {
-      std::memcpy(line.data() + used, piece.data(), piece.size());
-    }
-    used += piece.size();
+    used = static_cast<std::size_t>(
+        CopyShown(line.data() + used, piece, shown) - line.data());
   }
   std::memcpy(line.data() + used, kLineEnd.data(), kLineEnd.size());
   (void)sink.Write({line.data(), used + kLineEnd.size()});
@@ -98,11 +94,11 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   return kExitRefused;
 }
 
-// The console of a run: the writer, its file, and whether it is a terminal.
+// The console of a run: the writer, its file, and how text is shown on it.
 struct Console {
   BufferedWriter& writer;
   const FileSink& sink;
-  bool terminal;
+  Shown shown;
 };
 
 // Shows `message` + `name` + ") invalid!" on the console, and under it the
@@ -112,10 +108,10 @@ int RefuseFileName(Console& console, std::string_view message,
                    std::string_view name,
                    std::initializer_list<std::string_view> reason) {
   console.writer.Append(message);
-  AppendShown(console.writer, name, console.terminal);
+  AppendShown(console.writer, name, console.shown);
   console.writer.AppendLine(") invalid!");
   for (std::string_view piece : reason) {
-    AppendShown(console.writer, piece, console.terminal);
+    AppendShown(console.writer, piece, console.shown);
   }
   console.writer.EndLine();
   if (!console.writer.Flush()) return ReportWriteFailure(console.sink);
@@ -220,7 +216,16 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
     return ReportIoFailure("replace", run.output_sink.name(), error);
   }
   run.progress.AppendLine(kEndOfFileLine);
-  if (!run.progress.Flush()) return ReportWriteFailure(run.progress_sink);
+  if (!run.progress.Flush()) {
+    // The run has failed in that its last line is lost, but the output is
+    // in place, complete: the line says so, as status 2 otherwise means
+    // the old file was kept.
+    WriteLineDirect(StandardErrorFile(),
+                    {"rcpcnv: cannot write ", run.progress_sink.name(), ": ",
+                     ErrorText(run.progress_sink.error()), "; ",
+                     run.output_sink.name(), " was written in full"});
+    return kExitIoFailure;
+  }
   return kExitConverted;
 }
 
@@ -233,9 +238,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(StandardErrorFile(), kStandardError, false);
   const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
   BufferedWriter& console = *owned_console;
-  Console shown_console{console, console_sink, IsTerminal(console_sink.fd())};
+  bool utf8 = TerminalReadsUtf8();
+  Console shown_console{console, console_sink,
+                        ShownOn(IsTerminal(console_sink.fd()), utf8)};
 
-  if (shown_console.terminal)
+  if (shown_console.shown != Shown::kAsIs)
     console.Append(ClearScreenText(console_sink.fd()));
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
@@ -263,9 +270,9 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink output_sink(output_fd, argv[2], true);
 
   console.Append("Converting ");
-  AppendShown(console, argv[1], shown_console.terminal);
+  AppendShown(console, argv[1], shown_console.shown);
   console.Append(" -----> ");
-  AppendShown(console, argv[2], shown_console.terminal);
+  AppendShown(console, argv[2], shown_console.shown);
   console.EndLine();
   console.EndLine();
   if (!console.Flush()) return ReportWriteFailure(console_sink);
@@ -273,9 +280,10 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   // From here on everything for the user goes to the progress stream, with
   // the control bytes of titles and unit words shown as '?' on a terminal.
   FileSink progress_sink(StandardOutputFile(), kStandardOutput, false);
-  TerminalSink progress_terminal(progress_sink);
+  Shown progress_shown = ShownOn(IsTerminal(progress_sink.fd()), utf8);
+  TerminalSink progress_terminal(progress_sink, progress_shown);
   const auto owned_progress = std::make_unique<BufferedWriter>(
-      IsTerminal(progress_sink.fd()) ? static_cast<ByteSink&>(progress_terminal)
+      progress_shown != Shown::kAsIs ? static_cast<ByteSink&>(progress_terminal)
                                      : static_cast<ByteSink&>(progress_sink));
   BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger

@@ -315,7 +315,15 @@ int OutputFile::State::Open(const char* name, int input_fd) {
   FileIdentity input;
   PathText path;
   if (name_text.empty() || name_text.back() == '/') {
-    return Refuse(OutputRefusal::kDirectory, 0);
+    // A name that ends in '/' stands for a folder: one that is there is
+    // refused as a folder, one that is not as a file that cannot be made.
+    struct stat folder;
+    if (::stat(name, &folder) != 0) {
+      return Refuse(OutputRefusal::kCannotCreate, errno);
+    }
+    return S_ISDIR(folder.st_mode)
+               ? Refuse(OutputRefusal::kDirectory, 0)
+               : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
   }
   if (!IdentifyOpenFile(input_fd, &input)) {
     return Refuse(OutputRefusal::kCannotCreate, errno);

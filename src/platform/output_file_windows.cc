@@ -117,6 +117,7 @@ class OutputFile::State {
   }
   // A device or a pipe, written as it is.
   NativeFile OpenInPlace(const FileIdentity& input);
+  NativeFile RefuseFolderName(const char* name);
   // Creates the temporary file beside path_. Returns it, or kNoFile with
   // the refusal set.
   NativeFile CreateTemporary();
@@ -137,7 +138,7 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   std::string_view name_text = name;
   if (name_text.empty() || name_text.back() == '/' ||
       name_text.back() == '\\') {
-    return Refuse(OutputRefusal::kDirectory, 0);
+    return RefuseFolderName(name);
   }
   FileIdentity input_identity;
   if (!IdentifyOpenFile(ToHandle(input), &input_identity)) {
@@ -184,6 +185,23 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
   return CreateTemporary();
+}
+
+// A name that ends in a slash stands for a folder: one that is there is
+// refused as a folder, one that is not as a file that cannot be made.
+NativeFile OutputFile::State::RefuseFolderName(const char* name) {
+  int error = 0;
+  if (*name == '\0' || !LongPath(name, &path_, &error)) {
+    return Refuse(OutputRefusal::kDirectory, error);
+  }
+  DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
+  }
+  return Refuse(OutputRefusal::kDirectory, 0);
 }
 
 NativeFile OutputFile::State::OpenInPlace(const FileIdentity& input) {

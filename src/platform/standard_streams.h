@@ -20,6 +20,12 @@ NativeFile StandardErrorFile();
 // True when `file` is a terminal (on Windows, a real console).
 bool IsTerminal(NativeFile file);
 
+// True when the terminals of the run read text as UTF-8: on Linux when the
+// locale's character set (LC_ALL, LC_CTYPE or LANG, the first one set) is
+// UTF-8; on Windows always, as the console is given Unicode text made from
+// UTF-8.
+bool TerminalReadsUtf8();
+
 // The bytes that clear the screen of the terminal `file` and put the cursor
 // top left; empty when that terminal cannot be cleared so.
 std::string_view ClearScreenText(NativeFile terminal);

@@ -33,6 +33,8 @@ bool IsTerminal(NativeFile file) {
   return file != kNoFile && ::GetConsoleMode(ToHandle(file), &mode) != 0;
 }
 
+bool TerminalReadsUtf8() { return true; }
+
 // The console is cleared here, through its own calls, which every Windows
 // console knows (escape sequences need a mode that older ones lack): no text
 // is left to write.
