@@ -194,6 +194,13 @@ NativeFile OutputFile::State::RefuseFolderName(const char* name) {
   if (*name == '\0' || !LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kDirectory, error);
   }
+  // Windows looks at the name without its last slashes, so that a file
+  // taken for a folder is told as on Linux.
+  // A drive's root keeps its slash.
+  while (path_.size() > 1 && path_[path_.size() - 2] != L':' &&
+         (path_.back() == L'\\' || path_.back() == L'/')) {
+    path_.pop_back();
+  }
   DWORD attributes = ::GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
