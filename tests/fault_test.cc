@@ -3,6 +3,9 @@
 // with success, and leave every file as it was; inputs of unusual shape must
 // still give a well-formed result. Either way the input is left as it was.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,8 +15,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -422,6 +427,11 @@ enum Needs : unsigned {
   // A build without the sanitizers, whose run time needs descriptors of its
   // own when it checks a call.
   kNeedsPlainBuild = 8,
+  // Folders marked append-only or immutable (chattr +a, +i) on a tmpfs in a
+  // mount namespace of our own: root, and a tmpfs that keeps the marks.
+  kNeedsFolderFlags = 16,
+  // ACLs, set with setfacl, in the test's folder.
+  kNeedsAcl = 32,
 };
 
 // A file after the run: its bytes (kAbsent for no file) and, where asked
@@ -433,6 +443,8 @@ struct FileAfter {
   int mode = -1;
   int owner = -1;
   int group = -1;
+  std::string acl = {};  // when not empty, all that getfacl -cp shows
+  int capability = -1;   // 1: it has a file capability, 0: it has none
 };
 
 class EdgeTest : public ProgramTest {
@@ -463,6 +475,41 @@ class EdgeTest : public ProgramTest {
                        options.empty() ? nullptr : options.c_str());
     ASSERT_EQ(made, 0) << folder;
     mounted_.push_back(Path(folder));
+  }
+  // Marks the folder `name` append-only or immutable (FS_APPEND_FL,
+  // FS_IMMUTABLE_FL, as chattr does); false when the system refuses.
+  bool MarkFolder(const std::string& name, int flags) {
+    int fd = ::open(Path(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool marked = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return marked;
+  }
+  // The folder small/locked, on a tmpfs of its own (so that the marked
+  // folder goes with the mount), holding `files`, then marked with `flags`.
+  void LockedFolder(int flags, const std::vector<std::string>& files) {
+    Folder("small", 0755);
+    Mount("small", "tmpfs", "none", "size=64k");
+    Folder("small/locked", 0755);
+    for (const std::string& file : files) WriteFile(file, kOldOutput);
+    ASSERT_TRUE(MarkFolder("small/locked", flags));
+  }
+  // Gives the file `name` the capability cap_net_raw=ep, as setcap does.
+  void GiveCapability(const std::string& name) {
+    // Revision 2 with the effective flag, then the permitted and inheritable
+    // sets of the first 32 capabilities (bit 13: CAP_NET_RAW) and of the
+    // next 32, each a little-endian word.
+    const unsigned char kNetRaw[20] = {0x01, 0x00, 0x00, 0x02, 0x00, 0x20};
+    ASSERT_EQ(::setxattr(Path(name).c_str(), "security.capability", kNetRaw,
+                         sizeof kNetRaw, 0),
+              0)
+        << std::strerror(errno);
+  }
+  // Runs setfacl with `arguments` on `name`.
+  void SetAcl(const std::string& arguments, const std::string& name) {
+    ASSERT_EQ(std::system(("setfacl " + arguments + " '" + Path(name).string() +
+                           "'")
+                              .c_str()),
+              0);
   }
   void BindOntoItself(const std::string& name) {
     ASSERT_EQ(::mount(Path(name).c_str(), Path(name).c_str(), nullptr, MS_BIND,
@@ -545,9 +592,12 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the cases that need a mount namespace: this process may not mount",
       "the overlay cases: no overlay can be mounted here",
       "the descriptor limit case: the sanitizers need descriptors too",
+      "the cases of append-only and immutable folders: this test may not "
+      "mount a tmpfs, or the tmpfs keeps no such marks",
+      "the ACL cases: setfacl is missing, or this folder keeps no ACL",
   };
   unsigned missing = needs & ~available;
-  for (unsigned bit = 0; bit < 4; ++bit) {
+  for (unsigned bit = 0; bit < std::size(kWhy); ++bit) {
     if ((missing & (1u << bit)) != 0 && (*told & (1u << bit)) == 0) {
       std::cout << "[ SKIPPED  ] " << kWhy[bit] << "\n";
       *told |= 1u << bit;
@@ -582,6 +632,10 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
       " is the input file ov/merged/in.txt under another name\r\n";
   const RunOptions as_user = {
       .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
+  const std::string append_only =
+      " is append-only (chattr +a): files may be added to it, but none "
+      "renamed or replaced\r\n";
+  const std::string no_acl = "user::rw-\ngroup::r--\nother::---\n\n";
   const EdgeCase cases[] = {
       {"swapped arguments in a folder the user may not write to",
        kNeedsRoot,
@@ -759,6 +813,82 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
            "rcpcnv: cannot replace pub/out.dkf: Operation not permitted\r\n",
        "",
        {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {"an existing output in an append-only folder (chattr +a)",
+       kNeedsFolderFlags,
+       [](EdgeTest& t) {
+         t.LockedFolder(FS_APPEND_FL, {"small/locked/out.dkf"});
+       },
+       {"in.txt", "small/locked/out.dkf"},
+       {},
+       1,
+       invalid("small/locked/out.dkf") + "rcpcnv: the folder of " +
+           "small/locked/out.dkf" + append_only,
+       "",
+       {{"small/locked/out.dkf", old}}},
+      {"a new output in an append-only folder (chattr +a)",
+       kNeedsFolderFlags,
+       [](EdgeTest& t) { t.LockedFolder(FS_APPEND_FL, {}); },
+       {"in.txt", "small/locked/new.dkf"},
+       {},
+       1,
+       invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
+           "small/locked/new.dkf" + append_only,
+       "",
+       {{"small/locked/new.dkf", kAbsent}}},
+      {"an existing output in an immutable folder (chattr +i)",
+       kNeedsFolderFlags,
+       [](EdgeTest& t) {
+         t.LockedFolder(FS_IMMUTABLE_FL, {"small/locked/out.dkf"});
+       },
+       {"in.txt", "small/locked/out.dkf"},
+       {},
+       1,
+       invalid("small/locked/out.dkf") +
+           "rcpcnv: the folder of small/locked/out.dkf is immutable (chattr "
+           "+i): nothing in it may be added, renamed or replaced\r\n",
+       "",
+       {{"small/locked/out.dkf", old}}},
+      {"a 0640 file without an ACL in a folder with a default ACL",
+       kNeedsAcl,
+       [&](EdgeTest& t) {
+         t.Folder("acl", 0755);
+         t.Make("acl/out.dkf", old, 0640);
+         t.SetAcl("-d -m u:5555:rwx", "acl");
+       },
+       {"in.txt", "acl/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "acl/out.dkf"),
+       "progress",
+       {{"acl/out.dkf", converted, 0640, 0, 0, no_acl}}},
+      {"a file with an ACL of its own in a folder with another default ACL",
+       kNeedsAcl,
+       [&](EdgeTest& t) {
+         t.Folder("acl", 0755);
+         t.Make("acl/out.dkf", old, 0640);
+         t.SetAcl("-m u:5555:r", "acl/out.dkf");
+         t.SetAcl("-d -m u:6666:rwx", "acl");
+       },
+       {"in.txt", "acl/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "acl/out.dkf"),
+       "progress",
+       {{"acl/out.dkf", converted, 0640, 0, 0,
+         "user::rw-\nuser:5555:r--\ngroup::r--\nmask::r--\nother::---\n\n"}}},
+      {"an empty conversion over a file with a capability (setcap)",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.WriteFile("empty.txt", "");
+         t.Make("out.dkf", old, 0755);
+         t.GiveCapability("out.dkf");
+       },
+       {"empty.txt", "out.dkf"},
+       {},
+       0,
+       ConvertingConsole("empty.txt", "out.dkf"),
+       "End of File!\r\n",
+       {{"out.dkf", "", 0755, 0, 0, {}, 0}}},
   };
 
   unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
@@ -782,7 +912,23 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
       available |= kNeedsOverlay;
       ::umount2(Path("probe/merged").c_str(), MNT_DETACH);
     }
+    Folder("probe/flags", 0755);
+    if (::geteuid() == 0 && ::mount("none", Path("probe/flags").c_str(),
+                                    "tmpfs", 0, "size=64k") == 0) {
+      Folder("probe/flags/marked", 0755);
+      if (MarkFolder("probe/flags/marked", FS_APPEND_FL)) {
+        available |= kNeedsFolderFlags;
+      }
+      ::umount2(Path("probe/flags").c_str(), MNT_DETACH);
+    }
     std::filesystem::remove_all(Path("probe"));
+  }
+  if (!TestsWindowsProgram()) {
+    WriteFile("probe.txt", "");
+    std::string probe = "setfacl -m u:5555:r '" + Path("probe.txt").string() +
+                        "' 2>/dev/null";
+    if (std::system(probe.c_str()) == 0) available |= kNeedsAcl;
+    std::filesystem::remove(Path("probe.txt"));
   }
   unsigned told = TestsWindowsProgram() ? ~0u : 0u;
   for (const EdgeCase& c : cases) {
@@ -812,6 +958,14 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
       }
       if (file.group >= 0) {
         EXPECT_EQ(info.st_gid, unsigned(file.group));
+      }
+      if (!file.acl.empty()) {
+        EXPECT_EQ(Acl(Path(file.name)), file.acl);
+      }
+      if (file.capability >= 0) {
+        bool capable = ::getxattr(Path(file.name).c_str(),
+                                  "security.capability", nullptr, 0) >= 0;
+        EXPECT_EQ(capable, file.capability == 1);
       }
     }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
@@ -1051,8 +1205,10 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
   }
 }
 
-// The run's tables are not on the stack: under a stack limit of 256 KiB,
-// which no run may raise, it converts as it does with the usual one.
+// The run's tables, and the room for the extended attributes of an output
+// it replaces, are not on the stack: under a small stack limit, which no
+// run may raise, it converts as it does with the usual one, a new output
+// or one replaced with its attributes.
 TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
   if (UnderEmulator()) {
     GTEST_SKIP() << "the emulator gives the program a stack of its own, "
@@ -1061,12 +1217,38 @@ TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
   const std::string input = ManyRecipes(300);
   WriteFile("in.txt", input);
   RunResult usual = Run({"in.txt", "usual.dkf"});
-  RunResult low = Run({"in.txt", "low.dkf"},
-                      {.stack_limit = 256 * 1024, .stack_hard_limit = true});
-  EXPECT_EQ(low.status, 0);
-  EXPECT_EQ(low.err, ConvertingConsole("in.txt", "low.dkf"));
-  EXPECT_EQ(low.out, usual.out);
-  EXPECT_EQ(ReadFile("low.dkf"), ReadFile("usual.dkf"));
+  const char kNote[] = "kept by the new file";
+  for (bool existing : {false, true}) {
+    // ulimit -s 64 (KiB).
+    for (unsigned long limit : {256ul * 1024, 64ul * 1024}) {
+      SCOPED_TRACE((existing ? "an existing output, " : "a new output, ") +
+                   std::to_string(limit / 1024) + " KiB");
+      std::filesystem::remove(Path("low.dkf"));
+      if (existing) {
+        WriteFile("low.dkf", kOldOutput);
+        if (::setxattr(Path("low.dkf").c_str(), "user.rcpcnv-note", kNote,
+                       sizeof kNote, 0) != 0) {
+          std::cout << "[ SKIPPED  ] an existing output with extended "
+                       "attributes: this folder keeps no user attribute\n";
+          continue;
+        }
+      }
+      RunResult low = Run({"in.txt", "low.dkf"},
+                          {.stack_limit = limit, .stack_hard_limit = true});
+      EXPECT_EQ(low.signal, 0);
+      EXPECT_EQ(low.status, 0);
+      EXPECT_EQ(low.err, ConvertingConsole("in.txt", "low.dkf"));
+      EXPECT_EQ(low.out, usual.out);
+      EXPECT_EQ(ReadFile("low.dkf"), ReadFile("usual.dkf"));
+      if (existing) {
+        char note[64] = {};
+        EXPECT_EQ(::getxattr(Path("low.dkf").c_str(), "user.rcpcnv-note",
+                             note, sizeof note),
+                  static_cast<ssize_t>(sizeof kNote));
+      }
+      EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    }
+  }
 }
 
 // When the last line, "End of File!", cannot be written, the output is

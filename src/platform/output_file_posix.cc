@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -90,7 +92,8 @@ class OutputFile::State {
   int RefuseForLackOf(int error,
                       OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
-  // bits 0600. Returns its descriptor, or -1 with errno set.
+  // bits 0600. Returns its descriptor, or -1 with the refusal noted: a
+  // folder whose files cannot be renamed, or no temporary file.
   int CreateTemporary();
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
@@ -230,6 +233,25 @@ mode_t NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// Whether the folder open as `folder_fd` (O_PATH) keeps every file in it from
+// being renamed or removed (chattr +a, +i), so that no finished conversion
+// could take its name there. A folder that may not be read, or a file
+// system without these flags, is taken as having neither: the rename then
+// says what stops it.
+OutputRefusal LockedFolder(int folder_fd) {
+  // The flags are read through a descriptor opened for reading; one opened
+  // for the path alone takes no ioctl.
+  int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return OutputRefusal::kNone;
+  int flags = 0;
+  bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  if (!read) return OutputRefusal::kNone;
+  if ((flags & FS_IMMUTABLE_FL) != 0) return OutputRefusal::kImmutableFolder;
+  if ((flags & FS_APPEND_FL) != 0) return OutputRefusal::kAppendOnlyFolder;
+  return OutputRefusal::kNone;
 }
 
 // Fills the X's at the end of `name` with random letters.
@@ -447,12 +469,11 @@ int OutputFile::State::OpenInPlace(bool follow, const FileIdentity& input) {
 
 int OutputFile::State::CreateNew() {
   int fd = CreateTemporary();
-  if (fd >= 0 && ::fchmod(fd, NewFileMode()) == 0) return fd;
+  if (fd < 0) return -1;
+  if (::fchmod(fd, NewFileMode()) == 0) return fd;
   Refuse(OutputRefusal::kNoTemporary, errno);
-  if (fd >= 0) {
-    ::close(fd);
-    RemoveTemporary();
-  }
+  ::close(fd);
+  RemoveTemporary();
   return -1;
 }
 
@@ -470,13 +491,15 @@ int OutputFile::State::ReplaceRegular(int fd, const struct stat& found,
     ::close(fd);
     return Refuse(refusal, error);
   }
+  // Taken before the temporary file: without memory for it, nothing is
+  // made.
+  const auto buffers = std::make_unique_for_overwrite<AttributeBuffers>();
   int temporary_fd = CreateTemporary();
   if (temporary_fd < 0) {
-    Refuse(OutputRefusal::kNoTemporary, errno);
     ::close(fd);
     return -1;
   }
-  error = CopyFileAttributes(fd, existing.info, temporary_fd);
+  error = CopyFileAttributes(fd, existing.info, temporary_fd, *buffers);
   ::close(fd);
   if (error != 0) {
     ::close(temporary_fd);
@@ -498,20 +521,21 @@ int OutputFile::State::CreateTemporary() {
               kTemporarySuffix.size());
   std::size_t size = 1 + own.size() + kTemporarySuffix.size();
   name[size] = '\0';
+  OutputRefusal locked = LockedFolder(folder_fd_);
+  if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
   CleanupSignalsHeld held;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     Randomise(name, size);
     int fd = ::openat(folder_fd_, name.data(),
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
+    if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
     has_temporary_ = true;
     pending_temporary.store(&temporary_);
     return fd;
   }
-  errno = EEXIST;
-  return -1;
+  return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
 void OutputFile::State::RemoveTemporary() {
