@@ -1150,6 +1150,41 @@ TEST_F(HeldRunTest, SignalDuringTheRenameLetsTheFinishedRunEnd) {
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// Signals whose default is to do nothing or to stop the run (a terminal
+// resized, urgent socket data, a child ended, Ctrl-Z and fg) leave the run
+// alone: it keeps its temporary file, converts everything and replaces the
+// output as it would have without them.
+TEST_F(HeldRunTest, SignalsThatEndNothingLeaveTheRunAlone) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "POSIX signals: Wine ends a Windows program on them "
+                    "without its console handler";
+  }
+  WriteFile("in.txt", ManyRecipes(20000));
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  WriteFile("out.dkf", kOldOutput);
+  pid_t pid = StartHeld({"in.txt", "out.dkf"});
+  for (int signal_number : {SIGWINCH, SIGURG, SIGCHLD, SIGTSTP, SIGCONT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    // Stopped by SIGTSTP before SIGCONT goes on with it.
+    for (int waited = 0; signal_number == SIGTSTP &&
+                         ProcField(pid, "stat", 2) != "T" && waited < 10000;
+         ++waited) {
+      ::usleep(1000);
+    }
+    ::usleep(20000);
+    EXPECT_EQ(TemporaryFiles().size(), 1u);
+  }
+  RunResult result = Release(pid);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("plain.dkf"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
 // The block of a recipe that has nothing but its title.
 std::string TitleOnlyBlock(const std::string& title) {
   return "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"

@@ -27,9 +27,12 @@ namespace rcpcnv {
 // of the open output, if there is one, before it ends the run as it always
 // does, a core dump included. A signal that was ignored when the program
 // started stays ignored, and so do SIGPIPE and SIGXFSZ, which the run
-// ignores to see failed writes. On Windows the same goes for Ctrl-C,
-// Ctrl-Break and the closing of the console window, logoff and shutdown.
-// Call once, before any output is opened.
+// ignores to see failed writes. The handler runs on a stack of its own, so
+// that a stack overflow removes the file too. Signals 32 and 33 end the run
+// without it: the C library (glibc) keeps them for itself and lets no
+// program handle them. On Windows the same goes for Ctrl-C, Ctrl-Break and
+// the closing of the console window, logoff and shutdown. Call once,
+// before any output is opened.
 void RemoveTemporaryOnSignals();
 
 // Ignores SIGPIPE and SIGXFSZ: a reader that goes away (a pipe or FIFO

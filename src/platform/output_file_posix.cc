@@ -122,9 +122,21 @@ std::atomic<const Temporary*> pending_temporary{nullptr};
 static_assert(std::atomic<const Temporary*>::is_always_lock_free,
               "the signal handler reads the pointer without a lock");
 
+// The stack that the cleanup handler runs on, so that it runs after a stack
+// overflow too (a SIGSEGV with no room left on the run's own stack). The
+// handler makes two calls; the room is for the frame that the system puts
+// on it, the registers of the widest vector unit among them. Only the
+// system writes to it.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+alignas(16) std::array<char, kSignalStackSize> signal_stack;
+
 // The signals whose default action ends the process, less SIGKILL and
 // SIGSTOP, which no program can catch, and SIGPIPE and SIGXFSZ, which the
-// run ignores.
+// run ignores. The real-time ones start at SIGRTMIN, above those that the C
+// library keeps for its threads (32 and 33 with glibc), for which it lets
+// no program set a handler. Those whose default is to do nothing or to stop
+// the run (SIGWINCH, SIGTSTP, SIGCONT...) are not here: a handler would end
+// a run that they leave alone.
 sigset_t CleanupSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -292,10 +304,15 @@ bool PathText::Append(std::string_view text) {
 }
 
 void RemoveTemporaryOnSignals() {
+  stack_t stack = {};
+  stack.ss_sp = signal_stack.data();
+  stack.ss_size = signal_stack.size();
+  bool own_stack = ::sigaltstack(&stack, nullptr) == 0;
   struct sigaction action = {};
   action.sa_handler = RemovePendingTemporary;
   action.sa_mask = CleanupSignals();
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART |
+                                     (own_stack ? SA_ONSTACK : 0));
   // Each handler is set and the one before it read in one call; held
   // meanwhile, a signal that was ignored and arrives before the old action
   // is put back is dropped, as an ignored signal is.
