@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,6 +108,51 @@ TEST(NonBlockingTest, ReadsAndWritesWaitForThePipe) {
   EXPECT_TRUE(written);
   EXPECT_EQ(sink.error(), 0);
   EXPECT_TRUE(received == bytes);
+}
+
+// A write that the pipe takes one byte of (one byte free in its last page,
+// and no page free) is a short write like any other, not a failure: the
+// rest follows once the reader has made room.
+TEST(NonBlockingTest, WriteTakenOneByteAtFirstDeliversTheRest) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+  const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 1);
+  const std::string filling(static_cast<std::size_t>(capacity) - 1, 'f');
+  ASSERT_EQ(::write(ends[1], filling.data(), filling.size()),
+            static_cast<ssize_t>(filling.size()));
+  // One byte more than whole pages: the pipe puts that byte in its last
+  // page, and has no page for the rest.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::string bytes(2 * page + 1, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 13 % 251);
+  }
+  std::string received;
+  int queued = 0;
+  // The reader makes room only once the first write has taken its byte.
+  std::thread reader([&received, &queued, capacity, read_end = ends[0]] {
+    for (int waited = 0; waited < 10000; ++waited) {
+      if (::ioctl(read_end, FIONREAD, &queued) != 0 || queued >= capacity) {
+        break;
+      }
+      ::usleep(1000);
+    }
+    FileSource source(read_end, "pipe", true);
+    std::string buffer(4096, '\0');
+    std::size_t count = 0;
+    while (source.Read(buffer, &count) && count > 0) {
+      received.append(buffer, 0, count);
+    }
+  });
+  FileSink sink(ends[1], "pipe", true);
+  bool written = sink.Write(bytes);
+  EXPECT_TRUE(sink.Close());
+  reader.join();
+  EXPECT_EQ(queued, capacity) << "the first write took no single byte";
+  EXPECT_TRUE(written);
+  EXPECT_EQ(sink.error(), 0);
+  EXPECT_TRUE(received == filling + bytes);
 }
 
 }  // namespace
