@@ -1,5 +1,6 @@
 #include "driver/conversion.h"
 
+#include <cstddef>
 #include <memory>
 
 #include "common/decimal_count.h"
@@ -30,6 +31,15 @@ struct ConversionState {
   RecipeNormaliser normaliser;
   RecipeWriter writer;
 };
+
+// The most that the conversion's tables may take together. With the run's
+// buffers (driver/run.cc), the program, its libraries and its stack, a run
+// must stay within 4 MiB of peak resident memory (bench/run checks it,
+// whatever the input's size); a table or cache made larger is measured
+// against that bound first, and this figure moved with the measurement.
+constexpr std::size_t kConversionStateBudget = 704 * 1024;
+static_assert(sizeof(ConversionState) <= kConversionStateBudget,
+              "the conversion's tables outgrow the run's memory bound");
 
 ConversionStatus WriterStatus(const BufferedWriter& output,
                               const BufferedWriter& progress) {

@@ -22,7 +22,8 @@
 namespace rcpcnv {
 
 // 8192 slots each: fewer cost misses, more take the run's peak memory
-// past its bound (bench/README.md).
+// past its bound (bench/README.md), which kConversionStateBudget in
+// driver/conversion.cc holds the caches to.
 inline constexpr int kQuantityCacheSlotBits = 13;
 inline constexpr std::size_t kQuantityCacheSlots = std::size_t{1}
                                                    << kQuantityCacheSlotBits;
