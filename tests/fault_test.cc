@@ -506,10 +506,9 @@ class EdgeTest : public ProgramTest {
   }
   // Runs setfacl with `arguments` on `name`.
   void SetAcl(const std::string& arguments, const std::string& name) {
-    ASSERT_EQ(std::system(("setfacl " + arguments + " '" + Path(name).string() +
-                           "'")
-                              .c_str()),
-              0);
+    std::string command =
+        "setfacl " + arguments + " '" + Path(name).string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   void BindOntoItself(const std::string& name) {
     ASSERT_EQ(::mount(Path(name).c_str(), Path(name).c_str(), nullptr, MS_BIND,
@@ -592,8 +591,7 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the cases that need a mount namespace: this process may not mount",
       "the overlay cases: no overlay can be mounted here",
       "the descriptor limit case: the sanitizers need descriptors too",
-      "the cases of append-only and immutable folders: this test may not "
-      "mount a tmpfs, or the tmpfs keeps no such marks",
+      "the append-only folder cases: no tmpfs here that keeps the mark",
       "the ACL cases: setfacl is missing, or this folder keeps no ACL",
   };
   unsigned missing = needs & ~available;
@@ -925,8 +923,8 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   }
   if (!TestsWindowsProgram()) {
     WriteFile("probe.txt", "");
-    std::string probe = "setfacl -m u:5555:r '" + Path("probe.txt").string() +
-                        "' 2>/dev/null";
+    std::string probe =
+        "setfacl -m u:5555:r '" + Path("probe.txt").string() + "' 2>/dev/null";
     if (std::system(probe.c_str()) == 0) available |= kNeedsAcl;
     std::filesystem::remove(Path("probe.txt"));
   }
@@ -1277,8 +1275,8 @@ TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
       EXPECT_EQ(ReadFile("low.dkf"), ReadFile("usual.dkf"));
       if (existing) {
         char note[64] = {};
-        EXPECT_EQ(::getxattr(Path("low.dkf").c_str(), "user.rcpcnv-note",
-                             note, sizeof note),
+        EXPECT_EQ(::getxattr(Path("low.dkf").c_str(), "user.rcpcnv-note", note,
+                             sizeof note),
                   static_cast<ssize_t>(sizeof kNote));
       }
       EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});

@@ -174,13 +174,13 @@ int RefuseOutput(Console& console, std::string_view name,
           console, kMessage, name,
           {"rcpcnv: cannot give the new file the owner and attributes of ",
            name, ": ", reason});
-    case OutputRefusal::kAppendOnlyFolder:
+    case OutputRefusal::kAppendOnly:
       return RefuseFileName(
           console, kMessage, name,
           {"rcpcnv: the folder of ", name,
            " is append-only (chattr +a): files may be added to it, but none "
            "renamed or replaced"});
-    case OutputRefusal::kImmutableFolder:
+    case OutputRefusal::kImmutable:
       return RefuseFileName(console, kMessage, name,
                             {"rcpcnv: the folder of ", name,
                              " is immutable (chattr +i): nothing in it may be "

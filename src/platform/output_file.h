@@ -57,9 +57,9 @@ enum class OutputRefusal {
                      // folder: the rename would fail
   kAttributesLost,   // its owner or attributes could not be given to the
                      // temporary file
-  kAppendOnlyFolder,  // its folder is append-only (chattr +a): no file there
-                      // can be renamed or removed
-  kImmutableFolder,   // its folder is immutable (chattr +i)
+  kAppendOnly,       // its folder is append-only (chattr +a): no file there
+                     // can be renamed or removed
+  kImmutable,        // its folder is immutable (chattr +i)
 };
 
 class OutputFile {

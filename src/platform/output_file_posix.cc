@@ -261,8 +261,8 @@ OutputRefusal LockedFolder(int folder_fd) {
   bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   ::close(fd);
   if (!read) return OutputRefusal::kNone;
-  if ((flags & FS_IMMUTABLE_FL) != 0) return OutputRefusal::kImmutableFolder;
-  if ((flags & FS_APPEND_FL) != 0) return OutputRefusal::kAppendOnlyFolder;
+  if ((flags & FS_IMMUTABLE_FL) != 0) return OutputRefusal::kImmutable;
+  if ((flags & FS_APPEND_FL) != 0) return OutputRefusal::kAppendOnly;
   return OutputRefusal::kNone;
 }
 
