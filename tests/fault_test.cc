@@ -298,6 +298,9 @@ const WindowsAliasCase kWindowsAliases[] = {
      {},
      "Wine makes no junctions (mklink /J); a linked folder stands for one"},
     {"the long form (\\\\?\\)", "\\\\?\\Z:(path)\\in.txt"},
+    {"the long form with forward slashes (//?/)", "//?/Z:(slash path)/in.txt"},
+    {"the device form with forward slashes (//./)",
+     "//./Z:(slash path)/in.txt"},
     {"a UNC path to a local share",
      "\\\\localhost\\C$\\in.txt",
      {},
@@ -355,7 +358,8 @@ TEST_P(WindowsAliasTest, IsRefused) {
   std::string output = c.output;
   for (const auto& [word, text] :
        {std::pair<std::string, std::string>{"(folder)", dir_.filename()},
-        {"(path)", windows_folder}}) {
+        {"(path)", windows_folder},
+        {"(slash path)", dir_.string()}}) {
     std::size_t at = output.find(word);
     if (at != std::string::npos) output.replace(at, word.size(), text);
   }
@@ -402,6 +406,27 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Windows output names whose drive or device is not there: refused before
+// the work for what the system says of the name, not of a temporary file.
+TEST_F(FaultTest, WindowsOutputsOnMissingDrivesAndDevicesAreRefused) {
+  if (!TestsWindowsProgram()) {
+    GTEST_SKIP() << "drives and devices: the program under test is no "
+                    "Windows one";
+  }
+  // Wine's prefix has drives C: and Z: and the device COM1 alone.
+  for (const std::string output : {"Q:\\out.dkf", "LPT1", "COM9"}) {
+    SCOPED_TRACE(output);
+    WriteFile("in.txt", ManyRecipes(3));
+    RunResult result = Run({"in.txt", output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + output +
+                              ") invalid!\r\nrcpcnv: cannot create " + output +
+                              ": No such file or directory\r\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
+}
 
 // Users and groups that stand for other people on the machine.
 constexpr uid_t kUser = 1500;  // the one who runs the program

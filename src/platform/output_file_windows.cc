@@ -92,6 +92,17 @@ std::wstring FinalPath(HANDLE handle) {
   return path;
 }
 
+// Whether creating a file failed because the place for it is not there: no
+// such folder, drive, share or device (a temporary file beside LPT1 is one
+// in the device namespace). The output's name is then wrong, not the folder
+// unable to hold a temporary file.
+bool NoSuchPlace(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_DRIVE || code == ERROR_BAD_NETPATH ||
+         code == ERROR_BAD_NET_NAME || code == ERROR_BAD_PATHNAME ||
+         code == ERROR_INVALID_NAME;
+}
+
 }  // namespace
 
 class OutputFile::State {
@@ -247,7 +258,9 @@ NativeFile OutputFile::State::CreateTemporary() {
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD code = ::GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      return Refuse(OutputRefusal::kNoTemporary, ErrorNumber(code));
+      return Refuse(NoSuchPlace(code) ? OutputRefusal::kCannotCreate
+                                      : OutputRefusal::kNoTemporary,
+                    ErrorNumber(code));
     }
     temporary_ = name;
     has_temporary_ = true;

@@ -105,7 +105,9 @@ bool LongPath(const char* name, std::wstring* path, int* error) {
     return false;
   }
   full.resize(used);
-  if (StartsWith(full, L"\\\\.\\")) {
+  // The forward-slash forms of the two prefixes (//?/, //./) come back as
+  // the prefixes themselves, their paths normalised.
+  if (StartsWith(full, L"\\\\.\\") || StartsWith(full, L"\\\\?\\")) {
     *path = full;
   } else if (StartsWith(full, L"\\\\")) {
     *path = L"\\\\?\\UNC\\" + full.substr(2);

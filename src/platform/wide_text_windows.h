@@ -31,7 +31,8 @@ std::string Narrow(std::wstring_view wide);
 // Sets *path to the absolute, normalised form of the file name `name` (UTF-8)
 // with the \\?\ prefix (\\?\UNC\ for a share) that lifts the length limit of
 // 260 characters; a name already in that form is kept as it is, and so is a
-// device (\\.\NUL). False, with *error set, when it cannot be formed.
+// device (\\.\NUL); the forward-slash forms of both (//?/C:/..., //./NUL)
+// are given them. False, with *error set, when it cannot be formed.
 bool LongPath(const char* name, std::wstring* path, int* error);
 
 // The error number (errno's) for the system's error `code`: the errno for

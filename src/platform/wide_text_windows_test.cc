@@ -28,6 +28,12 @@ TEST(LongPathTest, AbsoluteNamesTakeTheLongFormOnce) {
        "e.txt",
        L"\\\\?\\C:\\Cr\u00e8me br\u00fbl\u00e9e.txt"},
       {"NUL", L"\\\\.\\NUL"},
+      // The forward-slash forms of both prefixes, normalised as any other.
+      {"//?/C:/recipes/soup.txt", L"\\\\?\\C:\\recipes\\soup.txt"},
+      {"\\\\?/C:/recipes/old/../soup.txt", L"\\\\?\\C:\\recipes\\soup.txt"},
+      {"//?/UNC/server/share/soup.txt", L"\\\\?\\UNC\\server\\share\\soup.txt"},
+      {"//./NUL", L"\\\\.\\NUL"},
+      {"//./C:/recipes/soup.txt", L"\\\\.\\C:\\recipes\\soup.txt"},
   };
   for (const LongPathCase& c : cases) {
     SCOPED_TRACE(c.name);
