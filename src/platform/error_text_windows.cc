@@ -18,7 +18,8 @@ struct ErrorWords {
 };
 
 // The texts of those errnos as users of the program read them on Linux (the
-// Windows C library words some of them otherwise).
+// Windows C library words some of them otherwise), but for EBUSY, which
+// stands for a file that another program has open and keeps others from.
 constexpr std::array<ErrorWords, 18> kErrorTexts = {{
     {ENOENT, "No such file or directory"},
     {EACCES, "Permission denied"},
@@ -30,7 +31,7 @@ constexpr std::array<ErrorWords, 18> kErrorTexts = {{
     {EINVAL, "Invalid argument"},
     {EIO, "Input/output error"},
     {EPIPE, "Broken pipe"},
-    {EBUSY, "Device or resource busy"},
+    {EBUSY, "it is open in another program; close it there and try again"},
     {EILSEQ, "Invalid or incomplete multibyte or wide character"},
     {EMFILE, "Too many open files"},
     {ENOMEM, "Cannot allocate memory"},

@@ -18,7 +18,7 @@ struct ErrorMapping {
 
 // The system's errors that mean what an errno means, so that the reason a
 // user reads is the one the program gives on Linux.
-constexpr std::array<ErrorMapping, 28> kErrorMappings = {{
+constexpr std::array<ErrorMapping, 29> kErrorMappings = {{
     {ERROR_FILE_NOT_FOUND, ENOENT},
     {ERROR_PATH_NOT_FOUND, ENOENT},
     {ERROR_INVALID_DRIVE, ENOENT},
@@ -31,6 +31,7 @@ constexpr std::array<ErrorMapping, 28> kErrorMappings = {{
     {ERROR_WRITE_PROTECT, EROFS},
     {ERROR_SHARING_VIOLATION, EBUSY},
     {ERROR_LOCK_VIOLATION, EBUSY},
+    {ERROR_DELETE_PENDING, EBUSY},
     {ERROR_FILE_EXISTS, EEXIST},
     {ERROR_ALREADY_EXISTS, EEXIST},
     {ERROR_DISK_FULL, ENOSPC},

@@ -70,6 +70,13 @@ TEST(ErrorTextTest, SystemErrorsReadAsOnLinux) {
                "No space left on device");
   EXPECT_STREQ(ErrorText(ErrorNumber(ERROR_NO_DATA)), "Broken pipe");
   EXPECT_STREQ(ErrorText(ENAMETOOLONG), "File name too long");
+  // A file that another program holds: what to do about it.
+  for (DWORD held :
+       {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DELETE_PENDING}) {
+    EXPECT_STREQ(ErrorText(ErrorNumber(held)),
+                 "it is open in another program; close it there and try "
+                 "again");
+  }
   // One without an errno: the system's words, without its line end.
   std::string_view text = ErrorText(ErrorNumber(ERROR_INVALID_FUNCTION));
   EXPECT_FALSE(text.empty());
