@@ -182,11 +182,13 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
     return Refuse(OutputRefusal::kInput, 0);
   }
   if (!final_path.empty()) path_ = final_path;
-  // Opened for writing, neither created nor cut: the existing file must be
-  // writable (not read-only, not held by another program), as it always
-  // had to be, but stays as it is.
-  HANDLE writable = ::CreateFileW(path_.c_str(), GENERIC_WRITE, kShareAll,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  // Opened for writing and deleting, as the replacement will, neither
+  // created nor cut: the existing file must be writable and removable (not
+  // read-only, not held by another program that keeps others from deleting
+  // it), but stays as it is, and so do other programs' handles to it.
+  HANDLE writable =
+      ::CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
   if (writable == INVALID_HANDLE_VALUE) {
     return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
   }
