@@ -75,6 +75,27 @@ int ReportIoFailure(std::string_view action, std::string_view name, int error) {
   return kExitIoFailure;
 }
 
+// Reports an output that could not be given its name; where the temporary
+// file is left, names it and says what to do with it.
+int ReportCommitFailure(std::string_view name, int error,
+                        const OutputFile& output) {
+  std::string_view left = output.left_temporary();
+  if (left.empty()) return ReportIoFailure("replace", name, error);
+  if (output.conversion_kept()) {
+    WriteLineDirect(StandardErrorFile(),
+                    {"rcpcnv: cannot replace ", name, ": ", ErrorText(error),
+                     "; the old file is already gone, and the conversion is "
+                     "kept in ",
+                     left, ": rename that file to ", name});
+  } else {
+    WriteLineDirect(StandardErrorFile(),
+                    {"rcpcnv: cannot replace ", name, ": ", ErrorText(error),
+                     "; the temporary file ", left,
+                     " cannot be removed either: delete it"});
+  }
+  return kExitIoFailure;
+}
+
 int ReportWriteFailure(const FileSink& sink) {
   return ReportIoFailure("write", sink.name(), sink.error());
 }
@@ -224,7 +245,7 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   if (status == ConversionStatus::kNotMkcFile) return kExitRefused;
   int error = 0;
   if (!run.output_file.Commit(&error)) {
-    return ReportIoFailure("replace", run.output_sink.name(), error);
+    return ReportCommitFailure(run.output_sink.name(), error, run.output_file);
   }
   run.progress.AppendLine(kEndOfFileLine);
   if (!run.progress.Flush()) {

@@ -17,6 +17,7 @@
 #define RCPCNV_PLATFORM_OUTPUT_FILE_H_
 
 #include <memory>
+#include <string_view>
 
 #include "platform/native_file.h"
 
@@ -90,10 +91,18 @@ class OutputFile {
 
   // Gives the temporary file the output's name. Call once the file is
   // closed without error. Returns false, with *error set to the error number
-  // and the temporary file removed, when the rename fails. An output written
-  // in place needs nothing and gives true. A signal that arrives during a
-  // rename that succeeds is let go: the run has done its work.
+  // and the temporary file removed, when the rename fails; where it cannot
+  // be removed, or holds the only copy of the conversion as the old output
+  // is already gone, left_temporary() names it. An output written in place
+  // needs nothing and gives true. A signal that arrives during a rename that
+  // succeeds is let go: the run has done its work.
   [[nodiscard]] bool Commit(int* error);
+  // After a Commit that failed: the full name of the temporary file left
+  // behind (UTF-8 on Windows), or "" when none was; valid while the object
+  // lives. conversion_kept() tells that it was kept on purpose, the old
+  // output gone, rather than impossible to remove.
+  std::string_view left_temporary() const;
+  bool conversion_kept() const;
 
  private:
   // What the system's implementation keeps between the steps.

@@ -590,5 +590,9 @@ NativeFile OutputFile::Open(const char* name, NativeFile input) {
 OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
 int OutputFile::refusal_error() const { return state_->refusal_error_; }
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
+// A failed rename leaves the old output as it was, and the temporary file
+// is removed.
+std::string_view OutputFile::left_temporary() const { return {}; }
+bool OutputFile::conversion_kept() const { return false; }
 
 }  // namespace rcpcnv

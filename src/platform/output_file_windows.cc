@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/file_identity_windows.h"
+#include "platform/replacement_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -103,6 +104,18 @@ bool NoSuchPlace(DWORD code) {
          code == ERROR_INVALID_NAME;
 }
 
+// A path in the \\?\ form as a user writes it (C:\..., \\server\...), in
+// UTF-8.
+std::string ShownPath(std::wstring_view path) {
+  constexpr std::wstring_view kLongShare = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLong = L"\\\\?\\";
+  if (path.substr(0, kLongShare.size()) == kLongShare) {
+    return "\\\\" + Narrow(path.substr(kLongShare.size()));
+  }
+  if (path.substr(0, kLong.size()) == kLong) path.remove_prefix(kLong.size());
+  return Narrow(path);
+}
+
 }  // namespace
 
 class OutputFile::State {
@@ -119,6 +132,8 @@ class OutputFile::State {
 
   OutputRefusal refusal_ = OutputRefusal::kNone;
   int refusal_error_ = 0;
+  std::string left_temporary_;  // after a failed Commit, as the user writes it
+  bool conversion_kept_ = false;
 
  private:
   NativeFile Refuse(OutputRefusal refusal, int error) {
@@ -136,6 +151,9 @@ class OutputFile::State {
 
   std::wstring path_;       // the output, in the \\?\ form
   std::wstring temporary_;  // the temporary file beside it
+  // A handle of the temporary file's own, for the flush before the
+  // replacement: the caller closes the one it was given.
+  HANDLE flush_handle_ = INVALID_HANDLE_VALUE;
   bool has_temporary_ = false;
   bool replaces_ = false;  // an existing output is replaced
 };
@@ -264,6 +282,13 @@ NativeFile OutputFile::State::CreateTemporary() {
                                       : OutputRefusal::kNoTemporary,
                     ErrorNumber(code));
     }
+    if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(),
+                           &flush_handle_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      int error = LastErrorNumber();
+      ::CloseHandle(handle);
+      ::DeleteFileW(name.c_str());
+      return Refuse(OutputRefusal::kNoTemporary, error);
+    }
     temporary_ = name;
     has_temporary_ = true;
     pending_temporary = temporary_.c_str();
@@ -274,43 +299,40 @@ NativeFile OutputFile::State::CreateTemporary() {
 
 void OutputFile::State::RemoveTemporary() {
   TemporaryLocked locked;
-  ::DeleteFileW(temporary_.c_str());
+  if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
+  flush_handle_ = INVALID_HANDLE_VALUE;
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
+  (void)RemoveTemporaryFile(calls);
   has_temporary_ = false;
   pending_temporary = nullptr;
 }
 
-// ReplaceFileW keeps the old output's attributes, security, creation time and
-// short name on the new file; a new output is moved into place, written
-// through to the disk.
+// The data go to the disk before the file takes the output's name, so that
+// a crash cannot leave the name to a file whose data never got there.
 bool OutputFile::State::Commit(int* error) {
   if (!has_temporary_) return true;
   TemporaryLocked locked;
-  DWORD code = ERROR_FILE_NOT_FOUND;
-  bool renamed = replaces_ && ::ReplaceFileW(path_.c_str(), temporary_.c_str(),
-                                             nullptr, 0, nullptr, nullptr);
-  if (replaces_ && !renamed) code = ::GetLastError();
-  // The old output gone meanwhile, or gone and the new one not moved in:
-  // the new one takes the free name.
-  bool move = !renamed && (code == ERROR_FILE_NOT_FOUND ||
-                           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-                           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-  if (move) {
-    renamed =
-        ::MoveFileExW(temporary_.c_str(), path_.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!renamed) code = ::GetLastError();
-  }
-  // Where ReplaceFileW removed the old output and nothing could take its
-  // name, the temporary file holds the only copy of the conversion: kept.
-  bool old_output_gone = code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-  if (!renamed) {
-    *error = ErrorNumber(code);
-    if (!old_output_gone) ::DeleteFileW(temporary_.c_str());
+  DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
+  if (!::CloseHandle(flush_handle_) && code == 0) code = ::GetLastError();
+  flush_handle_ = INVALID_HANDLE_VALUE;
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
+  Placement placement;
+  if (code == 0) {
+    placement = PutInPlace(replaces_, calls);
+  } else {
+    placement.error = code;
+    placement.temporary_left = RemoveTemporaryFile(calls) != 0;
   }
   has_temporary_ = false;
   pending_temporary = nullptr;
-  if (renamed) output_in_place = true;
-  return renamed;
+  if (placement.error == 0) {
+    output_in_place = true;
+    return true;
+  }
+  *error = ErrorNumber(placement.error);
+  if (placement.temporary_left) left_temporary_ = ShownPath(temporary_);
+  conversion_kept_ = placement.old_output_gone;
+  return false;
 }
 
 void RemoveTemporaryOnSignals() {
@@ -330,5 +352,9 @@ NativeFile OutputFile::Open(const char* name, NativeFile input) {
 OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
 int OutputFile::refusal_error() const { return state_->refusal_error_; }
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
+std::string_view OutputFile::left_temporary() const {
+  return state_->left_temporary_;
+}
+bool OutputFile::conversion_kept() const { return state_->conversion_kept_; }
 
 }  // namespace rcpcnv

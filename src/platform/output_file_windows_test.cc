@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_open.h"
@@ -141,6 +142,48 @@ TEST_F(OutputFileTest, OutputHeldWithDeleteSharingIsReplaced) {
   EXPECT_TRUE(output.Commit(&error)) << error;
   EXPECT_EQ(Read("out.dkf"), "new output");
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// A virus scanner or sync tool that opens the finished temporary file
+// without delete sharing, and lets it go some time later.
+TEST_F(OutputFileTest, ScannerHoldingTheNewFileIsWaitedOut) {
+  OutputFile output;
+  ASSERT_TRUE(OpenAndWrite(output, "new output"));
+  ASSERT_EQ(Temporaries().size(), 1u);
+  HANDLE held = Hold(Temporaries()[0], kShareReadWrite);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread scanner([held] {
+    ::Sleep(500);
+    ::CloseHandle(held);
+  });
+  int error = 0;
+  bool committed = output.Commit(&error);
+  scanner.join();
+  EXPECT_TRUE(committed) << error;
+  EXPECT_EQ(Read("out.dkf"), "new output");
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// One that never lets go: the old output stays, and the temporary file
+// that cannot be removed either is named, by its full name.
+TEST_F(OutputFileTest, ScannerThatKeepsTheNewFileHasItNamed) {
+  OutputFile output;
+  ASSERT_TRUE(OpenAndWrite(output, "new output"));
+  ASSERT_EQ(Temporaries().size(), 1u);
+  const std::string temporary = Temporaries()[0];
+  HANDLE held = Hold(temporary, kShareReadWrite);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  int error = 0;
+  EXPECT_FALSE(output.Commit(&error));
+  ::CloseHandle(held);
+  EXPECT_EQ(error, EBUSY);
+  EXPECT_EQ(Read("out.dkf"), "old output");
+  std::wstring full;
+  ASSERT_TRUE(LongPath(Name(temporary.c_str()).c_str(), &full, &error));
+  ASSERT_EQ(full.substr(0, 4), L"\\\\?\\");
+  EXPECT_EQ(output.left_temporary(), Narrow(full.substr(4)));
+  EXPECT_FALSE(output.conversion_kept());
+  EXPECT_EQ(Read(temporary.c_str()), "new output");
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+#include "platform/replacement_windows.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace rcpcnv {
+namespace {
+
+// A stand-in for the calls: each call gives the next result of its own
+// list, the last one over and over, and counts how often it was made.
+class ScriptedCalls final : public ReplacementCalls {
+ public:
+  ScriptedCalls(std::vector<DWORD> replace, std::vector<DWORD> move,
+                std::vector<DWORD> remove)
+      : replace_(replace), move_(move), remove_(remove) {}
+  DWORD Replace() override { return Next(replace_, replaced_); }
+  DWORD Move() override { return Next(move_, moved_); }
+  DWORD Remove() override { return Next(remove_, removed_); }
+  void Wait() override { ++waits_; }
+
+  int replaced_ = 0;
+  int moved_ = 0;
+  int removed_ = 0;
+  int waits_ = 0;
+
+ private:
+  static DWORD Next(const std::vector<DWORD>& results, int& made) {
+    std::size_t at = static_cast<std::size_t>(made++);
+    if (results.empty()) return ERROR_INVALID_FUNCTION;  // not to be called
+    return results[at < results.size() ? at : results.size() - 1];
+  }
+  std::vector<DWORD> replace_;
+  std::vector<DWORD> move_;
+  std::vector<DWORD> remove_;
+};
+
+struct PlacementCase {
+  const char* what;
+  bool replaces;
+  std::vector<DWORD> replace, move, remove;
+  DWORD error;
+  bool old_output_gone;
+  bool temporary_left;
+  int replaced, moved, removed, waits;
+};
+
+constexpr int kAll = kBusyRetries + 1;  // the first try and every retry
+
+TEST(PutInPlaceTest, NeverLosesBothFilesAndWaitsOutBusyOnes) {
+  const PlacementCase cases[] = {
+      {"replaced at once", true, {0}, {}, {}, 0, false, false, 1, 0, 0, 0},
+      {"old output removed, the new one moved in after it",
+       true,
+       {ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+       {0},
+       {},
+       0,
+       false,
+       false,
+       1,
+       1,
+       0,
+       0},
+      {"old output removed, the new one not moved in: kept",
+       true,
+       {ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+       {ERROR_ACCESS_DENIED},
+       {0},
+       ERROR_ACCESS_DENIED,
+       true,
+       true,
+       1,
+       1,
+       0,
+       0},
+      {"old output renamed away, the new one busy for good: kept",
+       true,
+       {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
+       {ERROR_SHARING_VIOLATION},
+       {0},
+       ERROR_SHARING_VIOLATION,
+       true,
+       true,
+       1,
+       kAll,
+       0,
+       kBusyRetries},
+      {"a scanner holds the new file for a while",
+       true,
+       {ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
+        0},
+       {},
+       {},
+       0,
+       false,
+       false,
+       4,
+       0,
+       0,
+       3},
+      {"a file deleted by a program that still holds it",
+       true,
+       {ERROR_DELETE_PENDING, 0},
+       {},
+       {},
+       0,
+       false,
+       false,
+       2,
+       0,
+       0,
+       1},
+      {"the old output held: both names kept, tried again",
+       true,
+       {ERROR_UNABLE_TO_REMOVE_REPLACED, 0},
+       {},
+       {},
+       0,
+       false,
+       false,
+       2,
+       0,
+       0,
+       1},
+      {"held beyond the tries: removed once let go",
+       true,
+       {ERROR_SHARING_VIOLATION},
+       {},
+       {ERROR_SHARING_VIOLATION, 0},
+       ERROR_SHARING_VIOLATION,
+       false,
+       false,
+       kAll,
+       0,
+       2,
+       kBusyRetries + 1},
+      {"held beyond the tries, and never let go: left, and said so",
+       true,
+       {ERROR_SHARING_VIOLATION},
+       {},
+       {ERROR_SHARING_VIOLATION},
+       ERROR_SHARING_VIOLATION,
+       false,
+       true,
+       kAll,
+       0,
+       kAll,
+       2 * kBusyRetries},
+      {"refused for good: not tried again, removed",
+       true,
+       {ERROR_ACCESS_DENIED},
+       {},
+       {0},
+       ERROR_ACCESS_DENIED,
+       false,
+       false,
+       1,
+       0,
+       1,
+       0},
+      {"refused, and the removal refused too",
+       true,
+       {ERROR_ACCESS_DENIED},
+       {},
+       {ERROR_ACCESS_DENIED},
+       ERROR_ACCESS_DENIED,
+       false,
+       true,
+       1,
+       0,
+       1,
+       0},
+      {"old output gone meanwhile: moved in",
+       true,
+       {ERROR_FILE_NOT_FOUND},
+       {0},
+       {},
+       0,
+       false,
+       false,
+       1,
+       1,
+       0,
+       0},
+      {"the temporary file gone meanwhile: nothing left",
+       true,
+       {ERROR_FILE_NOT_FOUND},
+       {ERROR_FILE_NOT_FOUND},
+       {ERROR_FILE_NOT_FOUND},
+       ERROR_FILE_NOT_FOUND,
+       false,
+       false,
+       1,
+       1,
+       1,
+       0},
+      {"a new output moved in after a busy while",
+       false,
+       {},
+       {ERROR_SHARING_VIOLATION, 0},
+       {},
+       0,
+       false,
+       false,
+       0,
+       2,
+       0,
+       1},
+      {"a new output that cannot be moved in: removed",
+       false,
+       {},
+       {ERROR_ACCESS_DENIED},
+       {0},
+       ERROR_ACCESS_DENIED,
+       false,
+       false,
+       0,
+       1,
+       1,
+       0},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedCalls calls(c.replace, c.move, c.remove);
+    Placement placement = PutInPlace(c.replaces, calls);
+    EXPECT_EQ(placement.error, c.error);
+    EXPECT_EQ(placement.old_output_gone, c.old_output_gone);
+    EXPECT_EQ(placement.temporary_left, c.temporary_left);
+    EXPECT_EQ(calls.replaced_, c.replaced);
+    EXPECT_EQ(calls.moved_, c.moved);
+    EXPECT_EQ(calls.removed_, c.removed);
+    EXPECT_EQ(calls.waits_, c.waits);
+  }
+}
+
+}  // namespace
+}  // namespace rcpcnv
