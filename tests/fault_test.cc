@@ -1108,6 +1108,60 @@ TEST_F(HeldRunTest, TwoRunsIntoOneOutputLeaveOneWholeConversion) {
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// A virus scanner or a sync tool that opens the finished new file without
+// delete sharing, and lets it go after a second: waited out, the run
+// converts. One that holds it beyond the run's few seconds of patience:
+// the old output stays, status 2, and the new file, which cannot be
+// removed either, is named for the user to delete.
+TEST_F(HeldRunTest, WindowsScannerHoldingTheNewFileIsWaitedOutOrNamed) {
+  if (!TestsWindowsProgram()) {
+    GTEST_SKIP() << "a scanner's handle: the program under test is no "
+                    "Windows one";
+  }
+  WriteFile("in.txt", ManyRecipes(20000));
+  ASSERT_EQ(Run({"in.txt", "plain.dkf"}).status, 0);
+  std::string windows_folder = "Z:" + dir_.string();
+  std::replace(windows_folder.begin(), windows_folder.end(), '/', '\\');
+  for (int held_ms : {1000, 9000}) {
+    SCOPED_TRACE(held_ms);
+    const bool waited_out = held_ms < 3000;
+    std::filesystem::remove(Path("held"));
+    WriteFile("out.dkf", kOldOutput);
+    pid_t pid = StartHeld({"in.txt", "out.dkf"});
+    ASSERT_EQ(TemporaryFiles().size(), 1u);
+    const std::string temporary = TemporaryFiles()[0];
+    pid_t holder = StartWindowsHolder({windows_folder + "\\" + temporary,
+                                       windows_folder + "\\held",
+                                       std::to_string(held_ms)});
+    for (int waited = 0; !Exists("held") && waited < 30000; ++waited) {
+      ::usleep(1000);
+    }
+    ASSERT_TRUE(Exists("held"));
+    RunResult result = Release(pid);
+    int holder_status = 0;
+    EXPECT_EQ(::waitpid(holder, &holder_status, 0), holder);
+    EXPECT_EQ(holder_status, 0);
+    if (waited_out) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
+      EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("plain.dkf"));
+      EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err,
+                ConvertingConsole("in.txt", "out.dkf") +
+                    "rcpcnv: cannot replace out.dkf: it is open in another "
+                    "program; close it there and try again; the temporary "
+                    "file " +
+                    windows_folder + "\\" + temporary +
+                    " cannot be removed either: delete it\r\n");
+      EXPECT_EQ(ReadFile("out.dkf"), kOldOutput);
+      EXPECT_TRUE(ReadFile(temporary) == ReadFile("plain.dkf"));
+      std::filesystem::remove(Path(temporary));
+    }
+  }
+}
+
 // The first field of /proc/PID/`file`, or "" when it cannot be read.
 std::string ProcField(pid_t pid, const char* file, int field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);

@@ -170,6 +170,24 @@ bool UnderEmulator() { return !kEmulator.empty(); }
 
 bool TestsWindowsProgram() { return RCPCNV_TESTED_ON_WINDOWS != 0; }
 
+pid_t StartWindowsHolder(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
+  std::string holder = RCPCNV_WINDOWS_HELPER;
+  argv.push_back(holder.data());
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  EXPECT_GT(pid, 0);
+  return pid;
+}
+
 bool MountsWork() {
   pid_t pid = ::fork();
   if (pid == 0) {

@@ -85,6 +85,12 @@ bool UnderEmulator();
 // it has cases of its own.
 bool TestsWindowsProgram();
 
+// Starts the Windows build's stand-in for a virus scanner (hold_file.exe)
+// under the emulator with `args`: the file it holds, the file it creates
+// once it holds it, and for how many milliseconds. Returns its process id,
+// for waitpid. Only where TestsWindowsProgram().
+pid_t StartWindowsHolder(const std::vector<std::string>& args);
+
 // Whether this process may make a mount namespace of its own and mount a
 // tmpfs in it (root, or unprivileged user namespaces with a mapped root).
 bool MountsWork();
