@@ -104,6 +104,17 @@ class OutputFileTest : public ::testing::Test {
     return true;
   }
 
+  // Opens out.dkf, writes "new output" to it and holds its temporary file
+  // as a scanner would; sets *temporary to its name. INVALID_HANDLE_VALUE
+  // when one of these fails.
+  HANDLE WriteAndHoldNewFile(OutputFile& output, std::string* temporary) {
+    if (!OpenAndWrite(output, "new output") || Temporaries().size() != 1) {
+      return INVALID_HANDLE_VALUE;
+    }
+    *temporary = Temporaries()[0];
+    return Hold(*temporary, kShareReadWrite);
+  }
+
   void TearDown() override {
     if (input_ != INVALID_HANDLE_VALUE) ::CloseHandle(input_);
   }
@@ -148,9 +159,8 @@ TEST_F(OutputFileTest, OutputHeldWithDeleteSharingIsReplaced) {
 // without delete sharing, and lets it go some time later.
 TEST_F(OutputFileTest, ScannerHoldingTheNewFileIsWaitedOut) {
   OutputFile output;
-  ASSERT_TRUE(OpenAndWrite(output, "new output"));
-  ASSERT_EQ(Temporaries().size(), 1u);
-  HANDLE held = Hold(Temporaries()[0], kShareReadWrite);
+  std::string temporary;
+  HANDLE held = WriteAndHoldNewFile(output, &temporary);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::thread scanner([held] {
     ::Sleep(500);
@@ -168,10 +178,8 @@ TEST_F(OutputFileTest, ScannerHoldingTheNewFileIsWaitedOut) {
 // that cannot be removed either is named, by its full name.
 TEST_F(OutputFileTest, ScannerThatKeepsTheNewFileHasItNamed) {
   OutputFile output;
-  ASSERT_TRUE(OpenAndWrite(output, "new output"));
-  ASSERT_EQ(Temporaries().size(), 1u);
-  const std::string temporary = Temporaries()[0];
-  HANDLE held = Hold(temporary, kShareReadWrite);
+  std::string temporary;
+  HANDLE held = WriteAndHoldNewFile(output, &temporary);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   int error = 0;
   EXPECT_FALSE(output.Commit(&error));
