@@ -15,9 +15,9 @@
 namespace rcpcnv {
 namespace {
 
-// Everything one run keeps, in fixed tables: about 670 KiB, most of it in
-// the two quantity caches and the unit code table. It is allocated once,
-// before the first record, so that it needs no room on the stack.
+// Everything one run keeps, in fixed tables, most of it in the two quantity
+// caches and the unit code table. It is allocated once, before the first
+// record, so that it needs no room on the stack.
 struct ConversionState {
   ConversionState(ByteSource& input, BufferedWriter& output,
                   BufferedWriter& progress)

@@ -264,7 +264,7 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
 // The run from the banner on: console, files, conversion and its end. The
 // writers with their buffers, the input with its chunk and the conversion's
 // tables are each allocated once, before the first record, so that none
-// needs room on the stack; about 1.3 MiB of them is ever touched, whatever
+// needs room on the stack; the memory they touch is the same, whatever
 // the input's size. So is the output file's state, with its file names.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(StandardErrorFile(), kStandardError, false);

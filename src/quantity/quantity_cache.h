@@ -1,6 +1,6 @@
 // Remembered quantities. A collection reads and writes the same few dozen
 // quantities over and over (1, 2, 1/2, 1-1/2 ...), and each ParseQuantity or
-// FormatQuantity costs hundreds of instructions of real arithmetic, while
+// FormatQuantity is real arithmetic, many times the cost of a lookup, while
 // both depend on nothing but their argument. Each cache keeps recent results
 // in one fixed table, so that a repeated quantity costs one lookup: the field
 // mapping owns the one for parsing, the recipe writer the one for
