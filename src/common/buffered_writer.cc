@@ -4,6 +4,12 @@
 
 namespace rcpcnv {
 
+void BufferedWriter::Append(std::string_view text) {
+  if (text.size() > capacity_ - used_) return AppendOverflowing(text);
+  std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
 void BufferedWriter::AppendOverflowing(std::string_view text) {
   if (!Flush()) return;
   if (text.size() > capacity_) {

@@ -63,15 +63,10 @@ class BufferedWriter {
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
-  // The common case, text that fits in the buffer, is inline: a recipe block
-  // is some 75 appends of a few bytes, and a call and the failure check
-  // would cost more than the copy. After a failed write the buffer still
-  // fills, but nothing reaches the sink again: Flush writes only while ok().
-  void Append(std::string_view text) {
-    if (text.size() > capacity_ - used_) return AppendOverflowing(text);
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
-    used_ += text.size();
-  }
+  // Buffers `text`, flushing the buffer first when it has no room for it.
+  // After a failed write the buffer still fills, but nothing reaches the
+  // sink again: Flush writes only while ok().
+  void Append(std::string_view text);
   // A bounded text is copied whole, its unused characters too, so that the
   // copy has a size known when compiling (see BoundedText::Append); they
   // are overwritten by what comes next.
