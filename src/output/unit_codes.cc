@@ -1,6 +1,5 @@
 #include "output/unit_codes.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,20 +24,6 @@ std::uint8_t KindOf(const UnitCodeTable& table, std::string_view code) {
   return table.kinds[UnitCodePair(code)];
 }
 
-// The tablespoon spellings as code pairs, each compared in one step.
-static_assert(std::all_of(kTablespoonSpellings.begin(),
-                          kTablespoonSpellings.end(),
-                          [](std::string_view spelling) {
-                            return spelling.size() == UnitCode::kCapacity;
-                          }));
-constexpr auto kTablespoonPairs = [] {
-  std::array<std::size_t, kTablespoonSpellings.size()> pairs{};
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    pairs[i] = UnitCodePair(kTablespoonSpellings[i]);
-  }
-  return pairs;
-}();
-
 }  // namespace
 
 void InitUnitCodes(UnitCodeTable& table) {
@@ -54,9 +39,8 @@ void InitUnitCodes(UnitCodeTable& table) {
 
 void FixTablespoonAndCase(UnitCode& code) {
   if (code.full()) {
-    const std::size_t pair = UnitCodePair(code.view());
-    for (std::size_t spelling : kTablespoonPairs) {
-      if (pair == spelling) {
+    for (std::string_view spelling : kTablespoonSpellings) {
+      if (code.view() == spelling) {
         code.Assign(kTablespoonCode);
         return;
       }
