@@ -9,10 +9,6 @@
 namespace rcpcnv {
 namespace {
 
-// The characters that open and make up a quantity. The blank and "." end a
-// quantity: a mixed number is only read whole when written with "-".
-constexpr std::string_view kQuantityChars = "-/0123456789";
-
 // The constant texts, each followed by zero bytes up to the longest
 // capacity, so that they are padded (see IngredientParts).
 using PaddedText = std::array<char, kIngredientTextCapacity>;
@@ -32,16 +28,11 @@ constexpr std::string_view kUnknownIngredient(kUnknownIngredientBytes.data(),
 constexpr PaddedText kNoTextBytes = {};
 constexpr std::string_view kNoText(kNoTextBytes.data(), 0);
 
-// The same set as a table: searching kQuantityChars would call memchr for
-// every character of a field.
-constexpr std::array<bool, 256> kIsQuantityChar = [] {
-  std::array<bool, 256> table{};
-  for (char c : kQuantityChars) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
+// The characters that open and make up a quantity: the digits, "-" and "/".
+// The blank and "." end a quantity: a mixed number is only read whole when
+// written with "-".
 bool IsQuantityChar(char c) {
-  return kIsQuantityChar[static_cast<unsigned char>(c)];
+  return (c >= '0' && c <= '9') || c == '-' || c == '/';
 }
 
 // The blank and "." end a unit word.
