@@ -49,27 +49,17 @@ std::int64_t WithSign(bool negative, std::uint64_t magnitude) {
 Real40 Real40::Round(bool negative, int exponent, Uint128 magnitude,
                      bool sticky) {
   if (magnitude == 0) return Real40();
-  // Bits below the top 64 only ever count as sticky, so they are folded into
-  // it and the rounding itself runs on 64 bits: that took a product from
-  // about 14 ns to 7 ns.
-  int length = BitLength(magnitude);
-  if (length > 64) {
-    int fold = length - 64;
-    sticky = sticky || (magnitude & ((Uint128{1} << fold) - 1)) != 0;
-    magnitude >>= fold;
-    exponent += fold;
-    length = 64;
-  }
-  auto bits = static_cast<std::uint64_t>(magnitude);
+  const int length = BitLength(magnitude);
+  std::uint64_t bits;
   if (length <= kSignificandBits) {
     assert(!sticky);
-    bits <<= kSignificandBits - length;
+    bits = static_cast<std::uint64_t>(magnitude) << (kSignificandBits - length);
     exponent -= kSignificandBits - length;
   } else {
     int shift = length - kSignificandBits;
-    std::uint64_t kept = bits >> shift;
-    std::uint64_t rest = bits - (kept << shift);
-    std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    auto kept = static_cast<std::uint64_t>(magnitude >> shift);
+    const Uint128 rest = magnitude - (Uint128{kept} << shift);
+    const Uint128 half = Uint128{1} << (shift - 1);
     bool odd = (kept & 1) != 0;
     if (rest > half || (rest == half && (sticky || odd))) ++kept;
     if (kept == kSignificandLimit) {
