@@ -48,9 +48,8 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
 void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
                         int last, RecipeStore& store) {
   ForEachField(FieldsBetween(filled, first, last), [&](int number) {
-    // The field is copied whole, as the title is (see RecordFields).
     if (DirectionLine* line = TakeDirection(store)) {
-      line->AssignFromPadded<FieldText::kCapacity>(fields.Field(number));
+      line->Assign(fields.Field(number));
     }
   });
 }
@@ -118,8 +117,7 @@ void MapServings(const RecordFields& fields, RecipeStore& store) {
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store) {
-  // The field is copied whole, as direction fields are (see RecordFields).
-  store.title.AssignFromPadded<FieldText::kCapacity>(fields.Field(kTitleField));
+  store.title.Assign(fields.Field(kTitleField));
   if (lower_case_titles) CapitaliseText(store.title);
 }
 
