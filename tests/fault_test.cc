@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ namespace {
 using FaultTest = ProgramTest;
 
 const char kOldOutput[] = "old recipes, which a failed run must keep\r\n";
+
+// The reason line of an output refused as an MKC export.
+std::string ExportReason(const std::string& name) {
+  return "rcpcnv: " + name +
+         " looks like an MKC export, so it is not replaced; name another "
+         "output file, or move " +
+         name + " away first\r\n";
+}
 
 // What a case needs besides the input and the output.
 enum class Setup {
@@ -70,6 +79,8 @@ struct FaultCase {
 TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
   const std::string console = ConvertingConsole("in.txt", "out.dkf");
   const std::string refused = "; send it to another file\r\n";
+  const std::string on_export =
+      " is a file that looks like an MKC export" + refused;
   const FaultCase cases[] = {
       {"progress stream on a full device",
        {"in.txt", "out.dkf"},
@@ -149,6 +160,18 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        "",
        "rcpcnv: standard error is the output file out.dkf" + refused,
        true},
+      {"standard output appended to another MKC export",
+       {"in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "other.txt"},
+       1,
+       "rcpcnv: standard output" + on_export,
+       ""},
+      {"standard error appended to another MKC export",
+       {"in.txt", "out.dkf"},
+       {.stderr_file = "other.txt"},
+       1,
+       "",
+       "rcpcnv: standard error" + on_export},
       {"both standard streams appended to the input",
        {"in.txt", "out.dkf"},
        {.stdout_to = Stdout::kAppendToFile,
@@ -196,6 +219,8 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
   std::filesystem::remove(Path("plain.dkf"));
 
   std::filesystem::create_symlink("in.txt", Path("link.txt"));
+  const std::string other_export = ManyRecipes(3);
+  WriteFile("other.txt", other_export);
   std::filesystem::create_directory(Path("small"));
   bool mounts =
       MountsWork() && EnterPrivateMounts() &&
@@ -218,6 +243,8 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
       "standard error appended to the input, through a link",
       "standard error appended to the output",
       "both standard streams appended to the input",
+      "standard output appended to another MKC export",
+      "standard error appended to another MKC export",
       "closed standard input and no /dev/null to hold it",
       "full disk",
       "output that the rename cannot replace (a mount point)",
@@ -254,6 +281,7 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
         EXPECT_EQ(result.out, c.out == "progress" ? progress : c.out);
       }
       EXPECT_TRUE(ReadFile("in.txt") == c.input);
+      EXPECT_EQ(ReadFile("other.txt"), other_export);
       EXPECT_EQ(Exists(output), existing);
       if (existing) {
         EXPECT_EQ(ReadFile(output), kOldOutput);
@@ -328,6 +356,20 @@ const WindowsAliasCase kWindowsAliases[] = {
      {},
      nullptr,
      true},
+    {"another MKC export as the output",
+     "other.txt",
+     {},
+     Banner() + "DK file name (other.txt) invalid!\r\n" +
+         ExportReason("other.txt")},
+    {"standard output onto another MKC export", "out.dkf", ">> other.txt",
+     "rcpcnv: standard output is a file that looks like an MKC export; send "
+     "it to another file\r\n"},
+    {"standard error onto another MKC export",
+     "out.dkf",
+     "2>> other.txt",
+     {},
+     "rcpcnv: standard error is a file that looks like an MKC export; send "
+     "it to another file\r\n"},
     {"standard error onto the output in another letter case",
      "out.dkf",
      "2>> OUT.DKF",
@@ -348,7 +390,9 @@ TEST_P(WindowsAliasTest, IsRefused) {
   const WindowsAliasCase& c = GetParam();
   if (c.not_under_wine != nullptr) GTEST_SKIP() << c.not_under_wine;
   const std::string input = ManyRecipes(30);
+  const std::string other_export = ManyRecipes(3);
   WriteFile("in.txt", input);
+  WriteFile("other.txt", other_export);
   if (c.output_exists) WriteFile("out.dkf", kOldOutput);
   std::filesystem::create_hard_link(Path("in.txt"), Path("hard.txt"));
   std::filesystem::create_symlink("in.txt", Path("soft.txt"));
@@ -366,7 +410,7 @@ TEST_P(WindowsAliasTest, IsRefused) {
   RunResult result =
       Run({"in.txt", output}, {.windows_redirection = c.redirection});
   EXPECT_EQ(result.status, 1);
-  if (c.redirection.empty()) {
+  if (c.redirection.empty() && c.err.empty()) {
     EXPECT_EQ(result.err, Banner() + "DK file name (" + output +
                               ") invalid!\r\nrcpcnv: " + output +
                               " is the input file in.txt under another "
@@ -376,6 +420,7 @@ TEST_P(WindowsAliasTest, IsRefused) {
   }
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(ReadFile("in.txt"), input);
+  EXPECT_EQ(ReadFile("other.txt"), other_export);
   if (c.output_exists) {
     EXPECT_EQ(ReadFile("out.dkf"), kOldOutput);
   } else {
@@ -457,6 +502,10 @@ enum Needs : unsigned {
   kNeedsFolderFlags = 16,
   // ACLs, set with setfacl, in the test's folder.
   kNeedsAcl = 32,
+  kNeedsBindfs = 64,          // a FUSE view of a folder (bindfs) there too
+  kNeedsUserNamespace = 128,  // a run in a user namespace (unshare -U -r)
+  kNeedsStrace = 256,         // a run whose calls strace may fail on purpose
+  kNeedsPosixProgram = 512,   // this system's program, with its limits
 };
 
 // A file after the run: its bytes (kAbsent for no file) and, where asked
@@ -472,10 +521,21 @@ struct FileAfter {
   int capability = -1;   // 1: it has a file capability, 0: it has none
 };
 
+struct EdgeCase;
+
 class EdgeTest : public ProgramTest {
  public:
-  ~EdgeTest() override { Unmount(); }
+  ~EdgeTest() override { Clear(); }
   using ProgramTest::WriteFile;
+
+  // What this machine and process can give the cases (Needs bits); enters a
+  // mount namespace of the test's own where mounts work.
+  unsigned Available();
+  // Runs each case that `available` allows on `input`, whose plain run gave
+  // `progress`, and says once for each need it cannot have.
+  void RunCases(std::span<const EdgeCase> cases, unsigned available,
+                const std::string& input, const std::string& progress);
+
 
   // A file or folder with the given bits, owner and group (root's by
   // default), and a symbolic link owned by `owner`.
@@ -535,11 +595,21 @@ class EdgeTest : public ProgramTest {
         "setfacl " + arguments + " '" + Path(name).string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
-  void BindOntoItself(const std::string& name) {
-    ASSERT_EQ(::mount(Path(name).c_str(), Path(name).c_str(), nullptr, MS_BIND,
+  void Bind(const std::string& from, const std::string& onto) {
+    ASSERT_EQ(::mount(Path(from).c_str(), Path(onto).c_str(), nullptr, MS_BIND,
                       nullptr),
-              0);
-    mounted_.push_back(Path(name));
+              0)
+        << onto;
+    mounted_.push_back(Path(onto));
+  }
+  // A FUSE view of `folder` at `view`, which passes on the inode numbers
+  // under a device number of its own.
+  void Bindfs(const std::string& folder, const std::string& view) {
+    Folder(view, 0755);
+    std::string command = "bindfs '" + Path(folder).string() + "' '" +
+                          Path(view).string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << view;
+    mounted_.push_back(Path(view));
   }
   // An overlay at ov/merged of ov/lower (holding in.txt) and ov/upper.
   void Overlay() {
@@ -559,9 +629,19 @@ class EdgeTest : public ProgramTest {
     }
     mounted_.clear();
   }
+  // Opens the FIFO `name` for reading, as a reader waiting on it would, so
+  // that a run that opens it for writing is not held; closed by Clear.
+  void HoldFifoReader(const std::string& name) {
+    int fd = ::open(Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    readers_.push_back(fd);
+  }
   // Empties the folder for the next case.
   void Clear() {
+    for (int fd : readers_) ::close(fd);
+    readers_.clear();
     Unmount();
+
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
       std::filesystem::remove_all(entry.path());
     }
@@ -574,6 +654,7 @@ class EdgeTest : public ProgramTest {
   }
 
   std::vector<std::filesystem::path> mounted_;
+  std::vector<int> readers_;
 };
 
 struct EdgeCase {
@@ -588,13 +669,35 @@ struct EdgeCase {
   std::vector<FileAfter> files;
 };
 
-// A name of 4090 characters for `file` in the test's folder, which the
-// system accepts (PATH_MAX is 4096 with the closing zero byte).
-std::string LongName(const std::string& file) {
+// A name of `size` characters for `file` in the test's folder, made of
+// "./" and slashes.
+std::string LongName(const std::string& file, std::size_t size = 4090) {
   std::string name = ".";
-  while (name.size() + 3 + file.size() <= 4090) name += "/.";
-  name += std::string(4090 - name.size() - file.size(), '/');
+  while (name.size() + 3 + file.size() <= size) name += "/.";
+  name += std::string(size - name.size() - file.size(), '/');
   return name + file;
+}
+
+// A run in which every statx call fails, as on a kernel without it, or one
+// whose filter refuses it.
+RunOptions WithoutStatx() {
+  // The leak check of a sanitized build cannot run under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf", "-E",
+                      std::string("ASAN_OPTIONS=") +
+                          (asan != nullptr ? asan : "") + ":detect_leaks=0",
+                      "-e", "trace=statx", "-e", "inject=statx:error=ENOSYS"}};
+}
+
+// A run in which every statx call fails, as on a kernel without it, or one
+// whose filter refuses it.
+RunOptions WithoutStatx() {
+  // The leak check of a sanitized build cannot run under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf", "-E",
+                      std::string("ASAN_OPTIONS=") +
+                          (asan != nullptr ? asan : "") + ":detect_leaks=0",
+                      "-e", "trace=statx", "-e", "inject=statx:error=ENOSYS"}};
 }
 
 // The lines of `getfacl` for `path`, or "" when it cannot be run.
@@ -618,6 +721,10 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the descriptor limit case: the sanitizers need descriptors too",
       "the append-only folder cases: no tmpfs here that keeps the mark",
       "the ACL cases: setfacl is missing, or this folder keeps no ACL",
+      "the FUSE view cases: bindfs is missing or cannot mount here",
+      "the user namespace cases: unshare -U -r cannot run here",
+      "the cases without statx: strace is missing or may not trace here",
+      "the cases of this system's limits: the program is a Windows one",
   };
   unsigned missing = needs & ~available;
   for (unsigned bit = 0; bit < std::size(kWhy); ++bit) {
@@ -627,6 +734,109 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
     }
   }
   return missing == 0;
+}
+
+unsigned EdgeTest::Available() {
+  unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
+  available |= kNeedsPosixProgram;
+  if (!kSanitized) available |= kNeedsPlainBuild;
+  if (TestsWindowsProgram()) {
+    std::cout << "[ SKIPPED  ] the cases of owners, groups, sticky folders, "
+                 "mounts and descriptor limits: the program under test is a "
+                 "Windows one\n";
+    available = kNeedsNothing;
+  } else if (MountsWork() && EnterPrivateMounts()) {
+    available |= kNeedsMounts;
+    Folder("probe/lower", 0755);
+    Folder("probe/upper", 0755);
+    Folder("probe/work", 0755);
+    Folder("probe/merged", 0755);
+    std::string layers = "lowerdir=" + Path("probe/lower").string() +
+                         ",upperdir=" + Path("probe/upper").string() +
+                         ",workdir=" + Path("probe/work").string();
+    if (::mount("overlay", Path("probe/merged").c_str(), "overlay", 0,
+                layers.c_str()) == 0) {
+      available |= kNeedsOverlay;
+      ::umount2(Path("probe/merged").c_str(), MNT_DETACH);
+    }
+    Folder("probe/flags", 0755);
+    if (::geteuid() == 0 && ::mount("none", Path("probe/flags").c_str(),
+                                    "tmpfs", 0, "size=64k") == 0) {
+      Folder("probe/flags/marked", 0755);
+      if (MarkFolder("probe/flags/marked", FS_APPEND_FL)) {
+        available |= kNeedsFolderFlags;
+      }
+      ::umount2(Path("probe/flags").c_str(), MNT_DETACH);
+    }
+    Folder("probe/view", 0755);
+    std::string bindfs = "bindfs '" + Path("probe/lower").string() + "' '" +
+                         Path("probe/view").string() + "' 2>/dev/null";
+    if (std::system(bindfs.c_str()) == 0) {
+      available |= kNeedsBindfs;
+      ::umount2(Path("probe/view").c_str(), MNT_DETACH);
+    }
+    std::filesystem::remove_all(Path("probe"));
+  }
+  if (!TestsWindowsProgram()) {
+    WriteFile("probe.txt", "");
+    std::string probe =
+        "setfacl -m u:5555:r '" + Path("probe.txt").string() + "' 2>/dev/null";
+    if (std::system(probe.c_str()) == 0) available |= kNeedsAcl;
+    std::filesystem::remove(Path("probe.txt"));
+  }
+  if (!TestsWindowsProgram() &&
+      std::system("unshare -U -r true >/dev/null 2>&1") == 0) {
+    available |= kNeedsUserNamespace;
+  }
+  if (!TestsWindowsProgram() && !UnderEmulator() &&
+      std::system("strace -o /dev/null true >/dev/null 2>&1") == 0) {
+    available |= kNeedsStrace;
+  }
+  return available;
+}
+
+void EdgeTest::RunCases(std::span<const EdgeCase> cases, unsigned available,
+                        const std::string& input, const std::string& progress) {
+  unsigned told = TestsWindowsProgram() ? ~0u : 0u;
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Have(c.needs, available, &told)) continue;
+    Clear();
+    ::chmod(dir_.c_str(), 0755);  // for the runs as other users
+    WriteFile("in.txt", input);
+    c.arrange(*this);
+    RunResult result = Run(c.args, c.options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out == "progress" ? progress : c.out);
+    EXPECT_TRUE(ReadFile("in.txt") == input);
+    for (const FileAfter& file : c.files) {
+      SCOPED_TRACE(file.name);
+      struct stat info = {};
+      bool exists = ::stat(Path(file.name).c_str(), &info) == 0;
+      EXPECT_EQ(exists, file.bytes != kAbsent);
+      if (!exists) continue;
+      EXPECT_TRUE(ReadFile(file.name) == file.bytes);
+      if (file.mode >= 0) {
+        EXPECT_EQ(info.st_mode & 07777, unsigned(file.mode));
+      }
+      if (file.owner >= 0) {
+        EXPECT_EQ(info.st_uid, unsigned(file.owner));
+      }
+      if (file.group >= 0) {
+        EXPECT_EQ(info.st_gid, unsigned(file.group));
+      }
+      if (!file.acl.empty()) {
+        EXPECT_EQ(Acl(Path(file.name)), file.acl);
+      }
+      if (file.capability >= 0) {
+        bool capable = ::getxattr(Path(file.name).c_str(),
+                                  "security.capability", nullptr, 0) >= 0;
+        EXPECT_EQ(capable, file.capability == 1);
+      }
+    }
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
 }
 
 // The edges of the output, where a run must be refused before it does its
@@ -641,6 +851,8 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   const std::string converted = ReadFile("plain.dkf");
   const std::string old = kOldOutput;
   const std::string long_name = LongName("out.dkf");
+  const std::string longest_name = LongName("out.dkf", 4127);
+  const std::string too_long_name = LongName("out.dkf", 4128);
   auto invalid = [](const std::string& name) {
     return Banner() + "DK file name (" + name + ") invalid!\r\n";
   };
@@ -651,8 +863,6 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   const std::string not_followed =
       ": another user's link in a sticky folder that everyone may write "
       "to\r\n";
-  const std::string overlay_input =
-      " is the input file ov/merged/in.txt under another name\r\n";
   const RunOptions as_user = {
       .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
   const std::string append_only =
@@ -670,7 +880,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        {"ro/SOUPS.DKF", "ro/SOUPS.TXT"},
        as_user,
        1,
-       no_temporary("ro/SOUPS.TXT", "Permission denied"),
+       invalid("ro/SOUPS.TXT") + ExportReason("ro/SOUPS.TXT"),
        "",
        {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
       {"too few descriptors for a temporary file (ulimit -n 5)",
@@ -713,6 +923,35 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        ConvertingConsole("in.txt", long_name),
        "progress",
        {{"out.dkf", converted}}},
+      {"the longest name that converts (4127 characters)",
+       kNeedsPosixProgram,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       {"in.txt", longest_name},
+       {},
+       0,
+       ConvertingConsole("in.txt", longest_name),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"a name of 4128 characters",
+       kNeedsPosixProgram,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       {"in.txt", too_long_name},
+       {},
+       1,
+       invalid(too_long_name) + "rcpcnv: cannot create " + too_long_name +
+           ": File name too long\r\n",
+       "",
+       {{"out.dkf", old}}},
+      {"a last part of 256 bytes",
+       kNeedsNothing,
+       [](EdgeTest&) {},
+       {"in.txt", std::string(256, 'n')},
+       {},
+       1,
+       invalid(std::string(256, 'n')) + "rcpcnv: cannot create " +
+           std::string(256, 'n') + ": File name too long\r\n",
+       "",
+       {}},
       {"another user's link in a sticky world-writable folder, run as root",
        kNeedsRoot,
        [](EdgeTest& t) {
@@ -762,7 +1001,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        {"ov/merged/in.txt", "ov/lower/in.txt"},
        {},
        1,
-       invalid("ov/lower/in.txt") + "rcpcnv: ov/lower/in.txt" + overlay_input,
+       invalid("ov/lower/in.txt") + ExportReason("ov/lower/in.txt"),
        "",
        {{"ov/lower/in.txt", input}, {"ov/upper/in.txt", kAbsent}}},
       {"the upper file of an overlay as the output of its merged view",
@@ -774,7 +1013,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        {"ov/merged/in.txt", "ov/upper/in.txt"},
        {},
        1,
-       invalid("ov/upper/in.txt") + "rcpcnv: ov/upper/in.txt" + overlay_input,
+       invalid("ov/upper/in.txt") + ExportReason("ov/upper/in.txt"),
        "",
        {{"ov/upper/in.txt", input}}},
       {"progress appended to the lower file of the overlay's input",
@@ -787,6 +1026,19 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        "to another file\r\n",
        "",
        {{"ov/lower/in.txt", input}, {"o.dkf", kAbsent}}},
+      {"progress appended to the lower file of an input that is no export",
+       kNeedsOverlay,
+       [](EdgeTest& t) {
+         t.Overlay();
+         t.WriteFile("ov/lower/in.txt", "Title,Category\r\n");
+       },
+       {"ov/merged/in.txt", "o.dkf"},
+       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "ov/lower/in.txt"},
+       1,
+       "rcpcnv: standard output is the input file ov/merged/in.txt; send it "
+       "to another file\r\n",
+       "",
+       {{"ov/lower/in.txt", "Title,Category\r\n"}, {"o.dkf", kAbsent}}},
       {"a 0640 file of a group the user is in, not the primary one",
        kNeedsRoot,
        [&](EdgeTest& t) {
@@ -823,19 +1075,6 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        ConvertingConsole("in.txt", "home/out.dkf"),
        "progress",
        {{"home/out.dkf", converted, 0600, kUser, kUserGroup}}},
-      {"another user's 0666 file in a sticky folder",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       as_user,
-       1,
-       invalid("pub/out.dkf") +
-           "rcpcnv: cannot replace pub/out.dkf: Operation not permitted\r\n",
-       "",
-       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
       {"an existing output in an append-only folder (chattr +a)",
        kNeedsFolderFlags,
        [](EdgeTest& t) {
@@ -912,87 +1151,332 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        ConvertingConsole("empty.txt", "out.dkf"),
        "End of File!\r\n",
        {{"out.dkf", "", 0755, 0, 0, {}, 0}}},
+      {"another user's 0664 file of a group the user is in",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("shared", 0775, kOtherUser, kSharedGroup);
+         t.Make("shared/out.dkf", old, 0664, kOtherUser, kSharedGroup);
+       },
+       {"in.txt", "shared/out.dkf"},
+       as_user,
+       0,
+       ConvertingConsole("in.txt", "shared/out.dkf"),
+       "progress",
+       {{"shared/out.dkf", converted, 0664, kUser, kSharedGroup}}},
+      {"without statx, a plain file",
+       kNeedsStrace,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       {"in.txt", "out.dkf"},
+       WithoutStatx(),
+       0,
+       ConvertingConsole("in.txt", "out.dkf"),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"without statx, a file bound onto the output from another file system",
+       kNeedsStrace | kNeedsMounts,
+       [&](EdgeTest& t) {
+         t.Folder("other", 0755);
+         t.Mount("other", "tmpfs", "none", "size=64k");
+         t.WriteFile("other/file", old);
+         t.WriteFile("out.dkf", old);
+         t.Bind("other/file", "out.dkf");
+       },
+       {"in.txt", "out.dkf"},
+       WithoutStatx(),
+       1,
+       invalid("out.dkf") +
+           "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
+       "",
+       {{"out.dkf", old}}},
   };
 
-  unsigned available = ::geteuid() == 0 ? kNeedsRoot : kNeedsNothing;
-  if (!kSanitized) available |= kNeedsPlainBuild;
-  if (TestsWindowsProgram()) {
-    std::cout << "[ SKIPPED  ] the cases of owners, groups, sticky folders, "
-                 "mounts and descriptor limits: the program under test is a "
-                 "Windows one\n";
-    available = kNeedsNothing;
-  } else if (MountsWork() && EnterPrivateMounts()) {
-    available |= kNeedsMounts;
-    Folder("probe/lower", 0755);
-    Folder("probe/upper", 0755);
-    Folder("probe/work", 0755);
-    Folder("probe/merged", 0755);
-    std::string layers = "lowerdir=" + Path("probe/lower").string() +
-                         ",upperdir=" + Path("probe/upper").string() +
-                         ",workdir=" + Path("probe/work").string();
-    if (::mount("overlay", Path("probe/merged").c_str(), "overlay", 0,
-                layers.c_str()) == 0) {
-      available |= kNeedsOverlay;
-      ::umount2(Path("probe/merged").c_str(), MNT_DETACH);
-    }
-    Folder("probe/flags", 0755);
-    if (::geteuid() == 0 && ::mount("none", Path("probe/flags").c_str(),
-                                    "tmpfs", 0, "size=64k") == 0) {
-      Folder("probe/flags/marked", 0755);
-      if (MarkFolder("probe/flags/marked", FS_APPEND_FL)) {
-        available |= kNeedsFolderFlags;
-      }
-      ::umount2(Path("probe/flags").c_str(), MNT_DETACH);
-    }
-    std::filesystem::remove_all(Path("probe"));
-  }
-  if (!TestsWindowsProgram()) {
-    WriteFile("probe.txt", "");
-    std::string probe =
-        "setfacl -m u:5555:r '" + Path("probe.txt").string() + "' 2>/dev/null";
-    if (std::system(probe.c_str()) == 0) available |= kNeedsAcl;
-    std::filesystem::remove(Path("probe.txt"));
-  }
-  unsigned told = TestsWindowsProgram() ? ~0u : 0u;
-  for (const EdgeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (!Have(c.needs, available, &told)) continue;
-    Clear();
-    ::chmod(dir_.c_str(), 0755);  // for the runs as other users
-    WriteFile("in.txt", input);
-    c.arrange(*this);
-    RunResult result = Run(c.args, c.options);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out, c.out == "progress" ? plain.out : c.out);
-    EXPECT_TRUE(ReadFile("in.txt") == input);
-    for (const FileAfter& file : c.files) {
-      SCOPED_TRACE(file.name);
-      struct stat info = {};
-      bool exists = ::stat(Path(file.name).c_str(), &info) == 0;
-      EXPECT_EQ(exists, file.bytes != kAbsent);
-      if (!exists) continue;
-      EXPECT_TRUE(ReadFile(file.name) == file.bytes);
-      if (file.mode >= 0) {
-        EXPECT_EQ(info.st_mode & 07777, unsigned(file.mode));
-      }
-      if (file.owner >= 0) {
-        EXPECT_EQ(info.st_uid, unsigned(file.owner));
-      }
-      if (file.group >= 0) {
-        EXPECT_EQ(info.st_gid, unsigned(file.group));
-      }
-      if (!file.acl.empty()) {
-        EXPECT_EQ(Acl(Path(file.name)), file.acl);
-      }
-      if (file.capability >= 0) {
-        bool capable = ::getxattr(Path(file.name).c_str(),
-                                  "security.capability", nullptr, 0) >= 0;
-        EXPECT_EQ(capable, file.capability == 1);
-      }
-    }
-    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
-  }
+  RunCases(cases, Available(), input, plain.out);
+}
+
+// An existing file that begins like an MKC export, as every input that
+// converts does, is never replaced: another collection named by a slip, or
+// the input under a name that no identity check sees. Files that do not
+// begin so are replaced as ever; one the user may not read cannot tell.
+TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
+  const std::string input = ManyRecipes(30);
+  WriteFile("in.txt", input);
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  const std::string converted = ReadFile("plain.dkf");
+  const std::string southern = ManyRecipes(3);
+  auto invalid = [](const std::string& name) {
+    return Banner() + "DK file name (" + name + ") invalid!\r\n";
+  };
+  const RunOptions as_user = {.user = kUser, .group = kUserGroup};
+  const EdgeCase cases[] = {
+      {"another collection named as the output by a slip",
+       kNeedsNothing,
+       [&](EdgeTest& t) {
+         t.WriteFile("FAMILY.TXT", input);
+         t.WriteFile("SOUTHERN.TXT", southern);
+       },
+       {"FAMILY.TXT", "SOUTHERN.TXT"},
+       {},
+       1,
+       invalid("SOUTHERN.TXT") + ExportReason("SOUTHERN.TXT"),
+       "",
+       {{"SOUTHERN.TXT", southern}, {"FAMILY.TXT", input}}},
+      {"a copy of the input as the output",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("copy.txt", input); },
+       {"in.txt", "copy.txt"},
+       {},
+       1,
+       invalid("copy.txt") + ExportReason("copy.txt"),
+       "",
+       {{"copy.txt", input}}},
+      {"the input through a FUSE view of its folder",
+       kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755);
+         t.WriteFile("src/in.txt", input);
+         t.Bindfs("src", "view");
+       },
+       {"src/in.txt", "view/in.txt"},
+       {},
+       1,
+       invalid("view/in.txt") + ExportReason("view/in.txt"),
+       "",
+       {{"src/in.txt", input}}},
+      {"progress appended to the input through a FUSE view of its folder",
+       kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755);
+         t.WriteFile("src/in.txt", input);
+         t.Bindfs("src", "view");
+       },
+       {"src/in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "view/in.txt"},
+       1,
+       "rcpcnv: standard output is a file that looks like an MKC export; "
+       "send it to another file\r\n",
+       "",
+       {{"src/in.txt", input}, {"out.dkf", kAbsent}}},
+      {"an empty output",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", ""); },
+       {"in.txt", "out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "out.dkf"),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"an import file of an earlier run",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", converted.substr(0, 400)); },
+       {"in.txt", "out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "out.dkf"),
+       "progress",
+       {{"out.dkf", converted}}},
+      {"a 0200 file the user may not read, whatever it begins with",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/out.dkf", southern, 0200, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       as_user,
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "progress",
+       {{"home/out.dkf", converted, 0200, kUser, kUserGroup}}},
+  };
+  RunCases(cases, Available(), input, plain.out);
+}
+
+// In a sticky folder that everyone may write to, the run follows no other
+// user's link, whether it is the output's last name or a folder on the way,
+// and writes into no other user's regular file or FIFO, whoever runs it,
+// unless the folder's owner owns it. An owner from outside the run's user
+// namespace is no one it may act for.
+TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
+  const std::string input = ManyRecipes(30);
+  WriteFile("in.txt", input);
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  const std::string converted = ReadFile("plain.dkf");
+  const std::string old = kOldOutput;
+  auto invalid = [](const std::string& name) {
+    return Banner() + "DK file name (" + name + ") invalid!\r\n";
+  };
+  const std::string not_followed =
+      ": another user's link in a sticky folder that everyone may write "
+      "to\r\n";
+  auto not_written = [&](const std::string& name) {
+    return invalid(name) + "rcpcnv: not writing to " + name +
+           ": another user's file in a sticky folder that everyone may write "
+           "to\r\n";
+  };
+  const RunOptions as_user = {
+      .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
+  const RunOptions in_user_namespace = {.wrapper = {"unshare", "-U", "-r"}};
+  constexpr uid_t kThirdUser = 1235;
+  const EdgeCase cases[] = {
+      {"another user's link to a folder on the way, run as root",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Folder("victim", 0700);
+         t.Make("victim/out.dkf", old, 0600);
+         t.Link("pub/sub", "../victim", kOtherUser);
+       },
+       {"in.txt", "pub/sub/out.dkf"},
+       {},
+       1,
+       invalid("pub/sub/out.dkf") +
+           "rcpcnv: not following the symbolic link pub/sub" + not_followed,
+       "",
+       {{"victim/out.dkf", old, 0600, 0, 0}}},
+      {"another user's link on the way to a new output, by an absolute name",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Folder("victim", 0700);
+         t.Link("pub/sub", Path("victim").string(), kOtherUser);
+       },
+       {"in.txt", Path("pub/sub/new.dkf").string()},
+       {},
+       1,
+       invalid(Path("pub/sub/new.dkf").string()) +
+           "rcpcnv: not following the symbolic link " +
+           Path("pub/sub").string() + not_followed,
+       "",
+       {{"victim/new.dkf", kAbsent}}},
+      {"the folder owner's link to a folder on the way",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777, kOtherUser, kOtherUser);
+         t.Folder("mine", 0700);
+         t.Link("pub/sub", "../mine", kOtherUser);
+       },
+       {"in.txt", "pub/sub/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "pub/sub/out.dkf"),
+       "progress",
+       {{"mine/out.dkf", converted}}},
+      {"another user's 0666 file, run as root",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       1,
+       not_written("pub/out.dkf"),
+       "",
+       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {"another user's 0666 file, run as a user",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       as_user,
+       1,
+       not_written("pub/out.dkf"),
+       "",
+       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {"another user's FIFO, run as root",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         ASSERT_EQ(::mkfifo(Path("pub/out.dkf").c_str(), 0666), 0);
+         ASSERT_EQ(::chown(Path("pub/out.dkf").c_str(), kOtherUser, kOtherUser),
+                   0);
+         t.HoldFifoReader("pub/out.dkf");
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       1,
+       not_written("pub/out.dkf"),
+       "",
+       {}},
+      {"the folder owner's file, run as root",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777, kOtherUser, kOtherUser);
+         t.Make("pub/out.dkf", old, 0644, kOtherUser, kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "pub/out.dkf"),
+       "progress",
+       {{"pub/out.dkf", converted, 0644, kOtherUser, kOtherUser}}},
+      {"the user's own file",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777);
+         t.Make("pub/out.dkf", old, 0644, kUser, kUserGroup);
+       },
+       {"in.txt", "pub/out.dkf"},
+       as_user,
+       0,
+       ConvertingConsole("in.txt", "pub/out.dkf"),
+       "progress",
+       {{"pub/out.dkf", converted, 0644, kUser, kUserGroup}}},
+      {"another user's file in a group's sticky folder, run as a user",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("team", 01770, 0, kSharedGroup);
+         t.Make("team/out.dkf", old, 0666, kOtherUser, kSharedGroup);
+       },
+       {"in.txt", "team/out.dkf"},
+       as_user,
+       1,
+       invalid("team/out.dkf") +
+           "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
+       "",
+       {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
+      {"a user's file in another user's group folder, replaced by root",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("team", 01770, kOtherUser, kSharedGroup);
+         t.Make("team/out.dkf", old, 0644, kUser, kUserGroup);
+       },
+       {"in.txt", "team/out.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "team/out.dkf"),
+       "progress",
+       {{"team/out.dkf", converted, 0644, kUser, kUserGroup}}},
+      {"owners from outside a user namespace, in a folder everyone may write",
+       kNeedsRoot | kNeedsUserNamespace,
+       [&](EdgeTest& t) {
+         t.Folder("pub", 01777, kThirdUser, kThirdUser);
+         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+       },
+       {"in.txt", "pub/out.dkf"},
+       in_user_namespace,
+       1,
+       not_written("pub/out.dkf"),
+       "",
+       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {"an owner from outside a user namespace, in a group's sticky folder",
+       kNeedsRoot | kNeedsUserNamespace,
+       [&](EdgeTest& t) {
+         t.Folder("team", 01770, kThirdUser, 0);
+         t.Make("team/out.dkf", old, 0666, kOtherUser, 0);
+       },
+       {"in.txt", "team/out.dkf"},
+       in_user_namespace,
+       1,
+       invalid("team/out.dkf") +
+           "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
+       "",
+       {{"team/out.dkf", old, 0666, kOtherUser, 0}}},
+  };
+  RunCases(cases, Available(), input, plain.out);
 }
 
 // The ACL and the extended attributes of a replaced output stay with it.

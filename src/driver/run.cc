@@ -108,7 +108,11 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   if (found.error_on_file) {
     fd = found.stream == kStandardError ? StandardOutputFile() : kNoFile;
   }
-  if (fd != kNoFile) {
+  if (fd != kNoFile && found.on_export) {
+    WriteLineDirect(fd, {"rcpcnv: ", found.stream,
+                         " is a file that looks like an MKC export; send it "
+                         "to another file"});
+  } else if (fd != kNoFile) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream, " is the ", found.file,
                          " file ", found.name, "; send it to another file"});
   }
@@ -184,9 +188,22 @@ int RefuseOutput(Console& console, std::string_view name,
     case OutputRefusal::kLinkNotFollowed:
       return RefuseFileName(
           console, kMessage, name,
-          {"rcpcnv: not following the symbolic link ", name,
+          {"rcpcnv: not following the symbolic link ",
+           output.refused_link().empty() ? name : output.refused_link(),
            ": another user's link in a sticky folder that everyone may "
            "write to"});
+    case OutputRefusal::kOthersFile:
+      return RefuseFileName(
+          console, kMessage, name,
+          {"rcpcnv: not writing to ", name,
+           ": another user's file in a sticky folder that everyone may "
+           "write to"});
+    case OutputRefusal::kMkcExport:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name,
+                             " looks like an MKC export, so it is not "
+                             "replaced; name another output file, or move ",
+                             name, " away first"});
     case OutputRefusal::kNotReplaceable:
       return RefuseFileName(console, kMessage, name,
                             {"rcpcnv: cannot replace ", name, ": ", reason});

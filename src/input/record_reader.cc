@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "common/mkc_export.h"
 #include "input/empty_fields.h"
 #include "input/steering_bytes.h"
 
@@ -159,7 +160,7 @@ ReadOutcome RecordReader::ReadRecord(RecordFields& fields) {
     }
     if (first_byte_pending_) {
       first_byte_pending_ = false;
-      if (CurrentBlock()[block_pos_] != '"') {
+      if (!BeginsLikeMkcExport(CurrentBlock()[block_pos_])) {
         ++block_pos_;
         return ReadOutcome::kNotMkcFile;
       }

@@ -1,5 +1,6 @@
 // Telling whether two files are one, for the checks that keep the run's
-// standard streams and its output off its input.
+// standard streams and its output off its input, and whether a file begins
+// like an MKC export, for the check that keeps the run off every export.
 
 #ifndef RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
 #define RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
@@ -20,14 +21,23 @@ bool IdentifyOpenFile(int fd, FileIdentity* identity);
 bool IdentifyNamedFile(const char* name, FileIdentity* identity);
 
 // True when `a` and `b` are one file under whatever names or links they were
-// found: the same device and inode, or, where one of them is seen through an
-// overlay mount, a regular file that the overlay shows from the other's
-// layer. The overlay gives its own device number but passes on the size,
-// the times and, for a file it has not copied up, the inode number of the
-// file in its layer: the same size and modification time, with the same
-// inode number or the same change time to the nanosecond, is taken as one
-// file.
+// found: the same device and inode.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// True when `a` and `b` are one file, or may be one non-empty regular file
+// seen through an overlay mount and in its layer. The overlay gives its own
+// device number but passes on the size, the times and, for a file it has not
+// copied up, the inode number of the file in its layer: the same size and
+// modification time, with the same inode number or the same change time to
+// the nanosecond, is taken as one file. For the standard streams, which
+// write into a file that is not the output before the input's first byte is
+// read: the first-byte rule cannot keep them off an input that is not an MKC
+// export.
+bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b);
+
+// True when the regular file open for reading as `fd` begins like an MKC
+// text export; false when it is empty or its first byte cannot be read.
+bool OpenFileBeginsLikeMkcExport(int fd);
 
 }  // namespace rcpcnv
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/mkc_export.h"
+
 namespace rcpcnv {
 
 // The identifier comes from FileIdInfo, which needs no access right: a
@@ -62,6 +64,21 @@ bool IdentifyNamedFile(const wchar_t* path, FileIdentity* identity) {
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.disk_file && b.disk_file && a.known && b.known &&
          a.volume == b.volume && std::memcmp(&a.id, &b.id, sizeof a.id) == 0;
+}
+
+// Only a handle of its own is read: a read through the stream's handle
+// would move the place where it writes.
+bool OpenFileBeginsLikeMkcExport(HANDLE handle) {
+  HANDLE reader =
+      ::ReOpenFile(handle, GENERIC_READ,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (reader == INVALID_HANDLE_VALUE) return false;
+  char first = 0;
+  DWORD got = 0;
+  bool begins = ::ReadFile(reader, &first, 1, &got, nullptr) != 0 && got == 1 &&
+                BeginsLikeMkcExport(first);
+  ::CloseHandle(reader);
+  return begins;
 }
 
 }  // namespace rcpcnv

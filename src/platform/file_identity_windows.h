@@ -1,5 +1,7 @@
 // Telling whether two files are one on Windows, for the checks that keep the
-// run's standard streams and its output off its input.
+// run's standard streams and its output off its input, and whether a file
+// begins like an MKC export, for the check that keeps the run off every
+// export.
 
 #ifndef RCPCNV_PLATFORM_FILE_IDENTITY_WINDOWS_H_
 #define RCPCNV_PLATFORM_FILE_IDENTITY_WINDOWS_H_
@@ -33,6 +35,11 @@ inline bool IsRegular(const FileIdentity& identity) {
 
 // True when `a` and `b` are one file on a disk, as far as both are known.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// True when the file on a disk open as `handle` begins like an MKC text
+// export: it is opened again for reading, so that a handle for writing alone
+// can tell too. False when it is empty or may not be read.
+bool OpenFileBeginsLikeMkcExport(HANDLE handle);
 
 }  // namespace rcpcnv
 

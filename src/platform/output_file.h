@@ -53,7 +53,11 @@ enum class OutputRefusal {
   kChanged,          // changed while it was looked at, or a /proc link to a
                      // file that no name leads to
   kNoTemporary,      // no temporary file can be made beside it
-  kLinkNotFollowed,  // another user's link in a sticky world-writable folder
+  kLinkNotFollowed,  // another user's link in a sticky world-writable folder,
+                     // the last part of the name or a folder on the way
+  kOthersFile,       // another user's regular file or FIFO in a sticky
+                     // world-writable folder
+  kMkcExport,        // an existing file that begins like an MKC export
   kNotReplaceable,   // a mount point, or another user's file in a sticky
                      // folder: the rename would fail
   kAttributesLost,   // its owner or attributes could not be given to the
@@ -74,13 +78,16 @@ class OutputFile {
   // Opens the output `name` (UTF-8 on Windows) for writing and returns the
   // file, which the caller closes. Returns kNoFile, with refusal() and
   // refusal_error() set, when the output cannot be created, is a directory,
-  // is the very file open as `input` under whatever name, link or overlay
-  // view, or could not be replaced at the end. Nothing is created before
-  // these checks. A symbolic link as `name` is followed where the system's
-  // rule for sticky folders would follow it (its owner is the running user
-  // or owns the folder, or the folder is not both sticky and
-  // world-writable): the file it leads to is the one replaced, and a
-  // dangling link creates its target. For an existing regular output the
+  // is the very file open as `input` under whatever name or link, begins
+  // like an MKC export (a file the running user may not read cannot tell,
+  // and is replaced), or could not be replaced at the end. Nothing is
+  // created before these checks. A symbolic link in `name`, its last part
+  // or a folder on the way, is followed where the system's rule for sticky
+  // folders would follow it (its owner is the running user or owns the
+  // folder, or the folder is not both sticky and world-writable): the file
+  // it leads to is the one replaced, and a dangling link creates its target.
+  // By the same rule, another user's regular file or FIFO there is refused.
+  // For an existing regular output the
   // temporary file gets its owner, group, ACL, extended attributes and
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
@@ -88,6 +95,10 @@ class OutputFile {
   NativeFile Open(const char* name, NativeFile input);
   OutputRefusal refusal() const;
   int refusal_error() const;
+  // The link not followed, as a path from where the name was taken, for
+  // kLinkNotFollowed; empty where only the output's name tells it. Valid
+  // while this object is.
+  std::string_view refused_link() const;
 
   // Gives the temporary file the output's name. Call once the file is
   // closed without error. Returns false, with *error set to the error number

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -67,11 +68,23 @@ class OutputFile::State {
 
   OutputRefusal refusal_ = OutputRefusal::kNone;
   int refusal_error_ = 0;
+  PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
 
  private:
-  // Opens the folder part of `path` (from folder_fd_ when there is one) as
-  // folder_fd_ and sets name_ to the rest. False when it cannot.
+  // Opens the folder part of `path` as folder_fd_, one name at a time from
+  // folder_fd_ when there is one (the folder of the link that gave `path`),
+  // else from the working folder, and sets name_ to the rest. Each link on
+  // the way is read and followed here, by the sticky folder rule. False,
+  // with the refusal noted, when it cannot.
   bool EnterFolder(std::string_view path);
+  // Takes the folder `next` (opened from `from` by `name`) as the one the
+  // walk is in, and notes its path.
+  void StepInto(int* from, int next, std::string_view name);
+  // Refuses the link `name` in the folder the walk is in; returns -1.
+  int RefuseLink(std::string_view name);
+  // Counts a link followed; false, with the refusal noted, past the
+  // system's limit.
+  bool CountLink();
   // The steps of Open for a new output, for an existing one that is written
   // in place (the last link followed by the system when `follow`), and for
   // an existing regular one open as `fd`, which `found` describes.
@@ -98,8 +111,13 @@ class OutputFile::State {
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
 
-  int folder_fd_ = -1;   // the output's folder, held from Open on
-  PathText name_;        // the output's name in folder_fd_
+  int folder_fd_ = -1;  // the output's folder, held from Open on
+  PathText name_;       // the output's name in folder_fd_
+  PathText walk_;       // the names EnterFolder has still to walk
+  PathText walk_rest_;  // those after a link, while its text goes first
+  PathText spelled_;    // folder_fd_'s path, as the names walked spell it
+  bool spelled_known_ = true;  // spelled_ held every name walked
+  int links_followed_ = 0;
   Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
 };
@@ -196,24 +214,66 @@ bool OnProc(int folder_fd) {
          static_cast<unsigned long>(system.f_type) == PROC_SUPER_MAGIC;
 }
 
+// Whether `id` is one of this user namespace's users or groups, by its
+// `map` (/proc/self/uid_map or gid_map: lines of the first id inside, the
+// first outside and the count). An owner from outside the namespace shows
+// as the overflow id (65534), which stands for no one in particular. Where
+// the map cannot be read, every id is taken as mapped, as outside any
+// namespace.
+bool MapsHere(const char* map, unsigned long id) {
+  int fd = ::open(map, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  std::array<char, 4096> text;
+  ssize_t size = 0;
+  do {
+    size = ::read(fd, text.data(), text.size() - 1);
+  } while (size < 0 && errno == EINTR);
+  ::close(fd);
+  if (size <= 0) return true;
+  text[static_cast<std::size_t>(size)] = '\0';
+  const char* at = text.data();
+  for (;;) {
+    char* end = nullptr;
+    unsigned long first = std::strtoul(at, &end, 10);
+    if (end == at) return false;
+    std::strtoul(end, &end, 10);  // the first id outside
+    unsigned long count = std::strtoul(end, &end, 10);
+    if (id >= first && id - first < count) return true;
+    at = end;
+  }
+}
+
+// Whether a file's `owner` is `user`: an owner from outside the user
+// namespace is no one here, not even another such owner.
+bool OwnedBy(uid_t owner, uid_t user) {
+  return owner == user && MapsHere("/proc/self/uid_map", owner);
+}
+
 // The rule by which the system refuses to follow links in sticky folders
-// that everyone may write to (fs.protected_symlinks): such a link is
-// followed only when the running user or the folder's owner owns it.
-bool MayFollow(int folder_fd, const struct stat& link) {
+// that everyone may write to (fs.protected_symlinks), and to open existing
+// regular files and FIFOs there for writing (fs.protected_regular and
+// fs.protected_fifos, which only a new file's O_CREAT meets): only what the
+// running user or the folder's owner owns passes, whoever runs.
+bool PassesStickyFolderRule(int folder_fd, const struct stat& entry) {
   struct stat folder;
   if (::fstat(folder_fd, &folder) != 0) return false;
   constexpr mode_t kSharedSticky = S_ISVTX | S_IWOTH;
   return (folder.st_mode & kSharedSticky) != kSharedSticky ||
-         link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+         OwnedBy(entry.st_uid, ::geteuid()) ||
+         OwnedBy(entry.st_uid, folder.st_uid);
 }
 
-// Whether the running process may remove other users' files from sticky
-// folders (CAP_FOWNER).
-bool OverridesStickyFolders() {
+// Whether the running process may remove `file` from a sticky folder
+// although neither it nor the folder is its own (CAP_FOWNER). In a user
+// namespace the capability covers only a file whose owner and group map
+// there.
+bool OverridesStickyFolders(const struct stat& file) {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
   if (::syscall(SYS_capget, &header, data) != 0) return false;
-  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0 &&
+         MapsHere("/proc/self/uid_map", file.st_uid) &&
+         MapsHere("/proc/self/gid_map", file.st_gid);
 }
 
 // The error the rename over `name` in `folder_fd` would fail with, found
@@ -233,8 +293,8 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
                         : file.st_dev != folder.st_dev;
   if (mount_root) return EBUSY;
   uid_t user = ::geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && file.st_uid != user &&
-      folder.st_uid != user && !OverridesStickyFolders()) {
+  if ((folder.st_mode & S_ISVTX) != 0 && !OwnedBy(file.st_uid, user) &&
+      !OwnedBy(folder.st_uid, user) && !OverridesStickyFolders(file)) {
     return EPERM;
   }
   return 0;
@@ -373,9 +433,8 @@ int OutputFile::State::Open(const char* name, int input_fd) {
   bool through_proc = false;
   struct stat proc_target = {};
   struct stat info = {};
-  for (int hop = 0;; ++hop) {
-    if (hop > kMaxLinkHops) return Refuse(OutputRefusal::kCannotCreate, ELOOP);
-    if (!EnterFolder(path.view())) return RefuseForLackOf(errno);
+  for (;;) {
+    if (!EnterFolder(path.view())) return -1;
     int found =
         ::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW);
     if (found != 0 && (errno != ENOENT || through_proc)) {
@@ -385,8 +444,9 @@ int OutputFile::State::Open(const char* name, int input_fd) {
     }
     if (found != 0) return CreateNew();
     if (!S_ISLNK(info.st_mode)) break;
-    if (!MayFollow(folder_fd_, info)) {
-      return Refuse(OutputRefusal::kLinkNotFollowed, 0);
+    if (!CountLink()) return -1;
+    if (!PassesStickyFolderRule(folder_fd_, info)) {
+      return RefuseLink(name_.view());
     }
     if (OnProc(folder_fd_)) {
       if (::fstatat(folder_fd_, name_.c_str(), &proc_target, 0) != 0) {
@@ -410,11 +470,20 @@ int OutputFile::State::Open(const char* name, int input_fd) {
     return Refuse(OutputRefusal::kChanged, 0);
   }
   if (S_ISDIR(info.st_mode)) return Refuse(OutputRefusal::kDirectory, 0);
+  // Opened by the system's path through /proc, there is no folder to tell.
+  bool planted = (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
+                 !through_proc && !PassesStickyFolderRule(folder_fd_, info);
+  if (planted) return Refuse(OutputRefusal::kOthersFile, 0);
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
-  // Opened for writing without O_CREAT or O_TRUNC: the existing file must be
-  // writable, as it always had to be, but stays as it is.
-  int fd = ::openat(folder_fd_, name_.c_str(),
-                    O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
+  // as it always had to be, but stays as it is. It is opened for reading too
+  // where it may be read, for its first byte: one that may not be read
+  // cannot be the input, which the run has open for reading.
+  constexpr int kExisting = O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::openat(folder_fd_, name_.c_str(), O_RDWR | kExisting);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kExisting);
+  }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   return ReplaceRegular(fd, info, input);
 }
@@ -432,24 +501,138 @@ int OutputFile::State::RefuseForLackOf(int error, OutputRefusal otherwise) {
                 error);
 }
 
+int OutputFile::State::RefuseLink(std::string_view name) {
+  bool told = spelled_known_ && refused_link_.Assign(spelled_.view()) &&
+              (refused_link_.view().empty() || refused_link_.view() == "/" ||
+               refused_link_.Append("/")) &&
+              refused_link_.Append(name);
+  if (!told) (void)refused_link_.Assign("");
+  return Refuse(OutputRefusal::kLinkNotFollowed, 0);
+}
+
+bool OutputFile::State::CountLink() {
+  if (++links_followed_ <= kMaxLinkHops) return true;
+  Refuse(OutputRefusal::kCannotCreate, ELOOP);
+  return false;
+}
+
+void OutputFile::State::StepInto(int* from, int next, std::string_view name) {
+  ::close(*from);
+  *from = next;
+  if (name == "/") {
+    spelled_known_ = spelled_.Assign("/");
+    return;
+  }
+  bool separated =
+      spelled_.view().empty() || spelled_.view() == "/" || spelled_.Append("/");
+  spelled_known_ = spelled_known_ && separated && spelled_.Append(name);
+}
+
+// The kernel would follow every link in the folder part as it comes; the
+// walk reads each one instead, so that the sticky folder rule holds for
+// them as for the last part. A link's text takes the place of its name
+// among the names still to walk.
 bool OutputFile::State::EnterFolder(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  PathText folder;
-  bool split = slash == std::string_view::npos
-                   ? folder.Assign(".")
-                   : folder.Assign(path.substr(0, slash == 0 ? 1 : slash));
   std::string_view own =
       slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (!split || !name_.Assign(own)) {
-    errno = ENAMETOOLONG;
+  std::string_view folder =
+      slash == std::string_view::npos ? "" : path.substr(0, slash);
+  constexpr int kFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int at = -1;
+  if (!path.empty() && path[0] == '/') {
+    at = ::openat(AT_FDCWD, "/", kFolder);
+    if (at >= 0) spelled_known_ = spelled_.Assign("/");
+  } else {
+    at = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, ".", kFolder);
+  }
+  if (at < 0 || !name_.Assign(own) || !walk_.Assign(folder)) {
+    if (at >= 0) ::close(at);
+    RefuseForLackOf(at < 0 ? errno : ENAMETOOLONG);
     return false;
   }
-  // A relative name is read from the folder of the link that gave it.
-  int fd = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, folder.c_str(),
-                    O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  std::size_t next_name = 0;
+  int error = 0;
+  while (error == 0 && next_name < walk_.view().size()) {
+    std::string_view rest = walk_.view().substr(next_name);
+    std::string_view step = rest.substr(0, rest.find('/'));
+    next_name += step.size() + 1;
+    if (step.empty()) continue;
+    std::array<char, NAME_MAX + 1> step_name{};
+    if (step.size() > NAME_MAX) {
+      error = ENAMETOOLONG;
+      break;
+    }
+    std::memcpy(step_name.data(), step.data(), step.size());
+    int fd = ::openat(at, step_name.data(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+      error = errno;
+      if (fd >= 0) ::close(fd);
+      break;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      StepInto(&at, fd, step);
+      continue;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      ::close(fd);
+      error = ENOTDIR;
+      break;
+    }
+    bool may = CountLink();
+    if (may && !PassesStickyFolderRule(at, info)) {
+      RefuseLink(step);
+      may = false;
+    }
+    if (may && OnProc(at)) {
+      // A folder that /proc stands for (/proc/self/cwd): the system's.
+      int followed = ::openat(at, step_name.data(), kFolder);
+      ::close(fd);
+      if (followed < 0) {
+        error = errno;
+        break;
+      }
+      StepInto(&at, followed, step);
+      continue;
+    }
+    std::array<char, PATH_MAX> link;
+    ssize_t size = may ? ::readlinkat(fd, "", link.data(), link.size()) : -1;
+    ::close(fd);
+    if (!may) {
+      ::close(at);
+      return false;
+    }
+    if (size <= 0 || static_cast<std::size_t>(size) == link.size()) {
+      error = size < 0 ? errno : ENAMETOOLONG;
+      break;
+    }
+    std::string_view target(link.data(), static_cast<std::size_t>(size));
+    // The names after the link follow its text.
+    if (!walk_rest_.Assign(
+            walk_.view().substr(std::min(next_name, walk_.view().size()))) ||
+        !walk_.Assign(target) || !walk_.Append("/") ||
+        !walk_.Append(walk_rest_.view())) {
+      error = ENAMETOOLONG;
+      break;
+    }
+    next_name = 0;
+    if (target[0] == '/') {
+      int root = ::openat(AT_FDCWD, "/", kFolder);
+      if (root < 0) {
+        error = errno;
+        break;
+      }
+      StepInto(&at, root, "/");
+    }
+  }
+  if (error != 0) {
+    ::close(at);
+    RefuseForLackOf(error);
+    return false;
+  }
   if (folder_fd_ >= 0) ::close(folder_fd_);
-  folder_fd_ = fd;
+  folder_fd_ = at;
   return true;
 }
 
@@ -498,6 +681,10 @@ int OutputFile::State::ReplaceRegular(int fd, const struct stat& found,
                                       const FileIdentity& input) {
   FileIdentity existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
+  // Read only where the file was opened for reading too.
+  if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
+    refusal = OutputRefusal::kMkcExport;
+  }
   int error = refusal == OutputRefusal::kNone
                   ? ReplaceError(folder_fd_, name_.c_str(), existing.info)
                   : 0;
@@ -589,6 +776,9 @@ NativeFile OutputFile::Open(const char* name, NativeFile input) {
 }
 OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
 int OutputFile::refusal_error() const { return state_->refusal_error_; }
+std::string_view OutputFile::refused_link() const {
+  return state_->refused_link_.view();
+}
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 // A failed rename leaves the old output as it was, and the temporary file
 // is removed.

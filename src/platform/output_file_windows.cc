@@ -190,6 +190,8 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   FileIdentity existing;
   bool known = IdentifyOpenFile(found, &existing);
   std::wstring final_path = known ? FinalPath(found) : std::wstring();
+  bool mkc_export =
+      known && IsRegular(existing) && OpenFileBeginsLikeMkcExport(found);
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
   if (!existing.disk_file) return OpenInPlace(input_identity);
@@ -199,6 +201,7 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   if (SameFile(existing, input_identity)) {
     return Refuse(OutputRefusal::kInput, 0);
   }
+  if (mkc_export) return Refuse(OutputRefusal::kMkcExport, 0);
   if (!final_path.empty()) path_ = final_path;
   // Opened for writing and deleting, as the replacement will, neither
   // created nor cut: the existing file must be writable and removable (not
@@ -351,6 +354,8 @@ NativeFile OutputFile::Open(const char* name, NativeFile input) {
 }
 OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
 int OutputFile::refusal_error() const { return state_->refusal_error_; }
+// Windows lets the system follow the links in a name.
+std::string_view OutputFile::refused_link() const { return {}; }
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 std::string_view OutputFile::left_temporary() const {
   return state_->left_temporary_;

@@ -39,19 +39,23 @@ std::string_view ClearScreenText(NativeFile terminal);
 // fail.)
 [[nodiscard]] bool HoldClosedStandardDescriptors(int* error);
 
-// A standard stream that writes into one of the run's files.
+// A standard stream that writes into one of the run's files, or into an MKC
+// export.
 struct StreamOnFile {
   std::string_view stream;     // kStandardOutput or kStandardError; empty: none
-  std::string_view file;       // "input" or "output"
+  std::string_view file;       // "input" or "output"; empty for an export
   std::string_view name;       // the file's name as given
+  bool on_export = false;      // the file begins like an MKC export
   bool error_on_file = false;  // standard error is one of them
 };
 
 // Looks for standard output, then standard error, being the regular file
 // `input_name` or an existing regular file `output_name` (the same file
-// under any name or link: device and inode, or volume and file index). Its
-// progress or its messages would grow the input while it is read, or land in
-// the output.
+// under any name or link: device and inode, or volume and file index), or
+// a regular file that begins like an MKC export (the input under a name that
+// no identity shows, or another collection). Its progress or its messages
+// would grow the input while it is read, land in the output, or be added to
+// an export. A file that may not be read is taken for no export.
 StreamOnFile FindStreamOnRunFiles(const char* input_name,
                                   const char* output_name);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
@@ -20,6 +21,25 @@ bool RegularFile(int fd, FileIdentity* identity) {
 }
 bool RegularFile(const char* name, FileIdentity* identity) {
   return IdentifyNamedFile(name, identity) && S_ISREG(identity->info.st_mode);
+}
+
+// Whether the regular file that the stream `fd` writes into, which `info`
+// describes, begins like an MKC export. A stream opened for writing alone,
+// as a shell opens it, is opened again for reading through /proc; where it
+// cannot be (a file the user may not read, no /proc), nothing is known, and
+// the file is taken for none: an input, which the run reads, could be read.
+bool StreamBeginsLikeMkcExport(int fd, const struct stat& info) {
+  if (OpenFileBeginsLikeMkcExport(fd)) return true;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int reader = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0) return false;
+  struct stat opened;
+  bool begins = ::fstat(reader, &opened) == 0 && opened.st_dev == info.st_dev &&
+                opened.st_ino == info.st_ino &&
+                OpenFileBeginsLikeMkcExport(reader);
+  ::close(reader);
+  return begins;
 }
 
 }  // namespace
@@ -71,12 +91,16 @@ StreamOnFile FindStreamOnRunFiles(const char* input_name,
   for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     FileIdentity stream;
     if (!RegularFile(fd, &stream)) continue;
-    bool on_input = has_input && SameFile(stream, input);
-    bool on_output = has_output && SameFile(stream, output);
-    if (!on_input && !on_output) continue;
+    bool on_input = has_input && MayBeOneFile(stream, input);
+    bool on_output = has_output && MayBeOneFile(stream, output);
+    bool on_export =
+        !on_input && !on_output && StreamBeginsLikeMkcExport(fd, stream.info);
+    if (!on_input && !on_output && !on_export) continue;
     if (fd == STDERR_FILENO) found.error_on_file = true;
     if (!found.stream.empty()) continue;
     found.stream = fd == STDOUT_FILENO ? kStandardOutput : kStandardError;
+    found.on_export = on_export;
+    if (on_export) continue;
     found.file = on_input ? "input" : "output";
     found.name = on_input ? input_name : output_name;
   }

@@ -70,11 +70,15 @@ StreamOnFile FindStreamOnRunFiles(const char* input_name,
     }
     bool on_input = has_input && SameFile(stream, input);
     bool on_output = has_output && SameFile(stream, output);
-    if (!on_input && !on_output) continue;
+    bool on_export = !on_input && !on_output &&
+                     OpenFileBeginsLikeMkcExport(::GetStdHandle(which));
+    if (!on_input && !on_output && !on_export) continue;
     if (which == STD_ERROR_HANDLE) found.error_on_file = true;
     if (!found.stream.empty()) continue;
     found.stream =
         which == STD_OUTPUT_HANDLE ? kStandardOutput : kStandardError;
+    found.on_export = on_export;
+    if (on_export) continue;
     found.file = on_input ? "input" : "output";
     found.name = on_input ? input_name : output_name;
   }
