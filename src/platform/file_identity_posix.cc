@@ -45,8 +45,8 @@ bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b) {
   const struct stat& y = b.info;
   if (x.st_dev == y.st_dev) return x.st_ino == y.st_ino;
   if (!a.on_overlay && !b.on_overlay) return false;
-  return S_ISREG(x.st_mode) && S_ISREG(y.st_mode) && x.st_size > 0 &&
-         x.st_size == y.st_size && SameTime(x.st_mtim, y.st_mtim) &&
+  return S_ISREG(x.st_mode) && S_ISREG(y.st_mode) && x.st_size == y.st_size &&
+         SameTime(x.st_mtim, y.st_mtim) &&
          (x.st_ino == y.st_ino || SameTime(x.st_ctim, y.st_ctim));
 }
 

@@ -24,15 +24,16 @@ bool IdentifyNamedFile(const char* name, FileIdentity* identity);
 // found: the same device and inode.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
-// True when `a` and `b` are one file, or may be one non-empty regular file
-// seen through an overlay mount and in its layer. The overlay gives its own
+// True when `a` and `b` are one file, or may be one regular file seen
+// through an overlay mount and in its layer. The overlay gives its own
 // device number but passes on the size, the times and, for a file it has not
 // copied up, the inode number of the file in its layer: the same size and
 // modification time, with the same inode number or the same change time to
-// the nanosecond, is taken as one file. For the standard streams, which
-// write into a file that is not the output before the input's first byte is
-// read: the first-byte rule cannot keep them off an input that is not an MKC
-// export.
+// the nanosecond, is taken as one file. For the standard streams alone,
+// which the run writes into before or after it reads its input: the
+// first-byte rule cannot keep them off an input that is empty or is not an
+// MKC export. An empty log made in the same clock tick as an empty input
+// is refused too, which costs nothing but a new name.
 bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b);
 
 // True when the regular file open for reading as `fd` begins like an MKC
