@@ -689,17 +689,6 @@ RunOptions WithoutStatx() {
                       "-e", "trace=statx", "-e", "inject=statx:error=ENOSYS"}};
 }
 
-// A run in which every statx call fails, as on a kernel without it, or one
-// whose filter refuses it.
-RunOptions WithoutStatx() {
-  // The leak check of a sanitized build cannot run under a tracer.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {.wrapper = {"strace", "-f", "-o", "/dev/null", "--seccomp-bpf", "-E",
-                      std::string("ASAN_OPTIONS=") +
-                          (asan != nullptr ? asan : "") + ":detect_leaks=0",
-                      "-e", "trace=statx", "-e", "inject=statx:error=ENOSYS"}};
-}
-
 // The lines of `getfacl` for `path`, or "" when it cannot be run.
 std::string Acl(const std::filesystem::path& path) {
   std::string command = "getfacl -cp '" + path.string() + "' 2>/dev/null";

@@ -177,6 +177,10 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   if (!LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kCannotCreate, error);
   }
+  // Too long a last part would fail only at the rename, after the work.
+  if (path_.size() - path_.rfind(L'\\') - 1 > kMaxNameLength) {
+    return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
+  }
   HANDLE found =
       ::CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
