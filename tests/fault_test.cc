@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <span>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -535,7 +535,6 @@ class EdgeTest : public ProgramTest {
   // `progress`, and says once for each need it cannot have.
   void RunCases(std::span<const EdgeCase> cases, unsigned available,
                 const std::string& input, const std::string& progress);
-
 
   // A file or folder with the given bits, owner and group (root's by
   // default), and a symbolic link owned by `owner`.
