@@ -930,6 +930,31 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
            ": File name too long\r\n",
        "",
        {{"out.dkf", old}}},
+      {"a link that leads to itself, on the way to the output",
+       kNeedsNothing,
+       [&](EdgeTest&) {
+         std::filesystem::create_symlink("loop", Path("loop"));
+       },
+       {"in.txt", "loop/out.dkf"},
+       {},
+       1,
+       invalid("loop/out.dkf") +
+           "rcpcnv: cannot create loop/out.dkf: Too many levels of symbolic "
+           "links\r\n",
+       "",
+       {}},
+      {"a link that leads to itself, as the output",
+       kNeedsNothing,
+       [&](EdgeTest&) {
+         std::filesystem::create_symlink("loop", Path("loop"));
+       },
+       {"in.txt", "loop"},
+       {},
+       1,
+       invalid("loop") +
+           "rcpcnv: cannot create loop: Too many levels of symbolic links\r\n",
+       "",
+       {}},
       {"a last part of 256 bytes",
        kNeedsNothing,
        [](EdgeTest&) {},

@@ -77,6 +77,12 @@ class OutputFile::State {
   // the way is read and followed here, by the sticky folder rule. False,
   // with the refusal noted, when it cannot.
   bool EnterFolder(std::string_view path);
+  // Takes the name `step` from the folder *at, the walk's place among the
+  // names left in walk_ (of which *next_name is the next): into a folder, or
+  // through a link by the sticky folder rule, whose text then goes before
+  // the names left. Returns 0, the error number of a failure, or -1 with
+  // the refusal noted.
+  int Step(int* at, std::string_view step, std::size_t* next_name);
   // Takes the folder `next` (opened from `from` by `name`) as the one the
   // walk is in, and notes its path.
   void StepInto(int* from, int next, std::string_view name);
@@ -126,6 +132,8 @@ namespace {
 
 // The system's own limit on the links followed in one name.
 constexpr int kMaxLinkHops = 40;
+// How a folder on the way to the output is held: for the names in it only.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // Put after a dot and the output's name to name the temporary file; the X's
 // become a random text.
 constexpr std::string_view kTemporarySuffix = ".rcpcnv-XXXXXX";
@@ -538,13 +546,12 @@ bool OutputFile::State::EnterFolder(std::string_view path) {
       slash == std::string_view::npos ? path : path.substr(slash + 1);
   std::string_view folder =
       slash == std::string_view::npos ? "" : path.substr(0, slash);
-  constexpr int kFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
   int at = -1;
   if (!path.empty() && path[0] == '/') {
-    at = ::openat(AT_FDCWD, "/", kFolder);
+    at = ::openat(AT_FDCWD, "/", kFolderFlags);
     if (at >= 0) spelled_known_ = spelled_.Assign("/");
   } else {
-    at = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, ".", kFolder);
+    at = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, ".", kFolderFlags);
   }
   if (at < 0 || !name_.Assign(own) || !walk_.Assign(folder)) {
     if (at >= 0) ::close(at);
@@ -557,83 +564,73 @@ bool OutputFile::State::EnterFolder(std::string_view path) {
     std::string_view rest = walk_.view().substr(next_name);
     std::string_view step = rest.substr(0, rest.find('/'));
     next_name += step.size() + 1;
-    if (step.empty()) continue;
-    std::array<char, NAME_MAX + 1> step_name{};
-    if (step.size() > NAME_MAX) {
-      error = ENAMETOOLONG;
-      break;
-    }
-    std::memcpy(step_name.data(), step.data(), step.size());
-    int fd = ::openat(at, step_name.data(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-      error = errno;
-      if (fd >= 0) ::close(fd);
-      break;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      StepInto(&at, fd, step);
-      continue;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      ::close(fd);
-      error = ENOTDIR;
-      break;
-    }
-    bool may = CountLink();
-    if (may && !PassesStickyFolderRule(at, info)) {
-      RefuseLink(step);
-      may = false;
-    }
-    if (may && OnProc(at)) {
-      // A folder that /proc stands for (/proc/self/cwd): the system's.
-      int followed = ::openat(at, step_name.data(), kFolder);
-      ::close(fd);
-      if (followed < 0) {
-        error = errno;
-        break;
-      }
-      StepInto(&at, followed, step);
-      continue;
-    }
-    std::array<char, PATH_MAX> link;
-    ssize_t size = may ? ::readlinkat(fd, "", link.data(), link.size()) : -1;
-    ::close(fd);
-    if (!may) {
-      ::close(at);
-      return false;
-    }
-    if (size <= 0 || static_cast<std::size_t>(size) == link.size()) {
-      error = size < 0 ? errno : ENAMETOOLONG;
-      break;
-    }
-    std::string_view target(link.data(), static_cast<std::size_t>(size));
-    // The names after the link follow its text.
-    if (!walk_rest_.Assign(
-            walk_.view().substr(std::min(next_name, walk_.view().size()))) ||
-        !walk_.Assign(target) || !walk_.Append("/") ||
-        !walk_.Append(walk_rest_.view())) {
-      error = ENAMETOOLONG;
-      break;
-    }
-    next_name = 0;
-    if (target[0] == '/') {
-      int root = ::openat(AT_FDCWD, "/", kFolder);
-      if (root < 0) {
-        error = errno;
-        break;
-      }
-      StepInto(&at, root, "/");
-    }
+    if (!step.empty()) error = Step(&at, step, &next_name);
   }
   if (error != 0) {
     ::close(at);
-    RefuseForLackOf(error);
+    if (error > 0) RefuseForLackOf(error);
     return false;
   }
   if (folder_fd_ >= 0) ::close(folder_fd_);
   folder_fd_ = at;
   return true;
+}
+
+int OutputFile::State::Step(int* at, std::string_view step,
+                            std::size_t* next_name) {
+  if (step.size() > NAME_MAX) return ENAMETOOLONG;
+  std::array<char, NAME_MAX + 1> step_name{};
+  std::memcpy(step_name.data(), step.data(), step.size());
+  int fd = ::openat(*at, step_name.data(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    return error;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    StepInto(at, fd, step);
+    return 0;
+  }
+  if (!S_ISLNK(info.st_mode)) {
+    ::close(fd);
+    return ENOTDIR;
+  }
+  if (!CountLink() || !PassesStickyFolderRule(*at, info)) {
+    if (refusal_ == OutputRefusal::kNone) RefuseLink(step);
+    ::close(fd);
+    return -1;
+  }
+  if (OnProc(*at)) {
+    // A folder that /proc stands for (/proc/self/cwd): the system's.
+    int followed = ::openat(*at, step_name.data(), kFolderFlags);
+    ::close(fd);
+    if (followed < 0) return errno;
+    StepInto(at, followed, step);
+    return 0;
+  }
+  std::array<char, PATH_MAX> link;
+  ssize_t size = ::readlinkat(fd, "", link.data(), link.size());
+  int error = errno;
+  ::close(fd);
+  if (size < 0) return error;
+  if (size == 0 || static_cast<std::size_t>(size) == link.size()) {
+    return ENAMETOOLONG;
+  }
+  std::string_view target(link.data(), static_cast<std::size_t>(size));
+  // The names after the link follow its text.
+  std::string_view after =
+      walk_.view().substr(std::min(*next_name, walk_.view().size()));
+  if (!walk_rest_.Assign(after) || !walk_.Assign(target) ||
+      !walk_.Append("/") || !walk_.Append(walk_rest_.view())) {
+    return ENAMETOOLONG;
+  }
+  *next_name = 0;
+  if (target[0] != '/') return 0;
+  int root = ::openat(AT_FDCWD, "/", kFolderFlags);
+  if (root < 0) return errno;
+  StepInto(at, root, "/");
+  return 0;
 }
 
 // Anything that became a regular file or a folder since it was looked at is
