@@ -97,7 +97,7 @@ export async function convertFiles(page, paths, {titles = false, timeout = 12000
 export async function waitForResults(page, count, timeout = 120000) {
   await page.waitForFunction(
       (n) => document.querySelectorAll('#results > li').length >= n &&
-        document.getElementById('working').hidden,
+        !document.getElementById('working').checkVisibility(),
       count, {timeout, polling: 50});
 }
 
@@ -108,8 +108,9 @@ export function readResults(page, from = 0) {
     summary: item.querySelector('.result-summary').textContent,
     advice: item.querySelector('.result-advice').textContent,
     refused: item.classList.contains('refused'),
-    saveName: item.querySelector('.result-actions').hidden ? null :
-      item.querySelector('.save').download,
+    // As the user sees it: a Save link counts only where it shows.
+    saveName: item.querySelector('.save').checkVisibility() ?
+      item.querySelector('.save').download : null,
     warningsHeading: item.querySelector('.warnings-heading').textContent,
     warnings: Array.from(item.querySelectorAll('.warnings > li'), (li) => li.textContent),
     preview: item.querySelector('.preview').textContent,
@@ -118,11 +119,26 @@ export function readResults(page, from = 0) {
 
 // Saves through the link `selector` of result `index`; returns the file's
 // name and bytes.
+// Chromium stops a page's downloads that come faster than a few a second,
+// as a guard against pages that flood the user with files.
+let lastDownload = 0;
+const kDownloadSpacing = 400;
+
 export async function saveFrom(page, index, selector) {
+  const wait = lastDownload + kDownloadSpacing - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  lastDownload = Date.now();
   const link = page.locator('#results > li').nth(index).locator(selector);
-  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const [download] = await Promise.all([
+    page.waitForEvent('download', {timeout: 60000}),
+    link.click({timeout: 60000}),
+  ]).catch((error) => {
+    throw new Error(`no download from ${selector} of result ${index}: ${error.message}`);
+  });
   const path = await download.path();
-  return {name: download.suggestedFilename(), bytes: readFileSync(path)};
+  const saved = {name: download.suggestedFilename(), bytes: readFileSync(path)};
+  await download.delete();
+  return saved;
 }
 
 // The native program on `input` in a scratch folder: its status, output

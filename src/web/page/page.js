@@ -48,6 +48,10 @@ function readReason(error) {
     return 'it is no longer there (it was moved, renamed or deleted after ' +
         'you chose it)';
   }
+  if (error.name === 'ShortRead') {
+    return 'it has changed or gone since you chose it (it was moved, ' +
+        'renamed, deleted or written to)';
+  }
   if (error.name === 'NotReadableError') {
     return 'the computer did not let the page read it (it may have been ' +
         'changed after you chose it, or you may not be allowed to read it)';
@@ -158,7 +162,7 @@ function convert(entry) {
     return Promise.resolve();
   }
   workingText.textContent = 'Converting ' + entry.name + ' ...';
-  bar.max = Math.max(entry.file.size, 1);
+  bar.max = Math.max(entry.size, 1);
   bar.value = 0;
   working.hidden = false;
   statusLine.textContent = 'Converting ' + entry.name;
@@ -196,7 +200,8 @@ function convert(entry) {
           'Nothing was saved.', true));
     };
     worker.postMessage(
-        {wasm: wasmBytes, file: entry.file, lowerCaseTitles: titles.checked});
+        {wasm: wasmBytes, file: entry.file, size: entry.size,
+          lowerCaseTitles: titles.checked});
   });
 }
 
@@ -205,7 +210,10 @@ async function runQueue() {
   while (queue.length > 0) await convert(queue.shift());
 }
 
+// The sizes are taken as the files are given: a file read later that
+// gives fewer bytes has changed or gone since.
 function take(entries) {
+  for (const entry of entries) entry.size = entry.file ? entry.file.size : 0;
   queue.push(...entries);
   runQueue();
 }

@@ -137,7 +137,7 @@ class Preview {
 }
 
 self.onmessage = async (event) => {
-  const {wasm, file, lowerCaseTitles} = event.data;
+  const {wasm, file, size: fileSize, lowerCaseTitles} = event.data;
   const reader = new FileReaderSync();
   const output = new Collected();
   const progress = new Collected();
@@ -154,17 +154,26 @@ self.onmessage = async (event) => {
     env: {
       read_input(pointer, size) {
         if (chunkUsed === chunk.length) {
+          // The file's size as it was when the user chose it: a file that
+          // gives fewer bytes has changed or gone since, and may give none
+          // at all rather than an error.
+          const expected = Math.min(kReadChunk, fileSize - position);
+          if (expected === 0) return 0;
           try {
             chunk = new Uint8Array(reader.readAsArrayBuffer(
-                file.slice(position, position + kReadChunk)));
+                file.slice(position, position + expected)));
           } catch (error) {
             readError = {name: error.name, message: error.message};
+            return -1;
+          }
+          if (chunk.length !== expected) {
+            readError = {name: 'ShortRead', message: ''};
             return -1;
           }
           chunkUsed = 0;
           position += chunk.length;
           self.postMessage({type: 'progress', bytes: position,
-            size: file.size, recipes: progressReader.recipes});
+            size: fileSize, recipes: progressReader.recipes});
         }
         const take = Math.min(size, chunk.length - chunkUsed);
         new Uint8Array(memory.buffer, pointer, take).set(
