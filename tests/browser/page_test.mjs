@@ -138,7 +138,12 @@ describe('one page over HTTP', () => {
     const results = await convertFiles(opened.page, cases.map(([name]) => join(work, name)));
     assert.deepEqual(results.map((result) => result.saveName), cases.map(([, saved]) => saved));
     await opened.page.locator('#results > li').last().locator('.result-preview summary').click();
-    await opened.page.screenshot({path: join(screenshots, 'converted.png'), fullPage: true});
+    await opened.page.screenshot({path: join(screenshots, 'converted-whole-page.png'), fullPage: true});
+    // The one in README: from the drop zone to the first result's warnings.
+    await opened.page.setViewportSize({width: 900, height: 760});
+    await opened.page.locator('#step-2').evaluate((heading) => heading.scrollIntoView());
+    await opened.page.screenshot({path: join(screenshots, 'converted.png')});
+    await opened.page.setViewportSize({width: 1280, height: 720});
   });
 
   test('a file that is not an export is refused as the command line refuses it', async () => {
