@@ -6,8 +6,11 @@
 // output and progress are collected, through the three functions the
 // script hands the module.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -42,15 +45,30 @@ enum WebStatus : std::int32_t {
   kWebNoMemory = 5,
 };
 
+// Takes the file from the script a large chunk at a time and hands it out
+// in the reader's small blocks, so that a block costs no call into the
+// script.
 class InputSource : public ByteSource {
  public:
   bool Read(std::span<char> buffer, std::size_t* count) override {
-    const std::int32_t got =
-        ReadInput(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-    if (got < 0) return false;
-    *count = static_cast<std::size_t>(got);
+    if (used_ == filled_) {
+      const std::int32_t got =
+          ReadInput(chunk_.data(), static_cast<std::uint32_t>(chunk_.size()));
+      if (got < 0) return false;
+      filled_ = static_cast<std::size_t>(got);
+      used_ = 0;
+    }
+    const std::size_t take = std::min(buffer.size(), filled_ - used_);
+    std::memcpy(buffer.data(), chunk_.data() + used_, take);
+    used_ += take;
+    *count = take;
     return true;
   }
+
+ private:
+  std::array<char, 1024 * 1024> chunk_;
+  std::size_t used_ = 0;
+  std::size_t filled_ = 0;
 };
 
 class StreamSink : public ByteSink {
@@ -102,8 +120,10 @@ extern "C" __attribute__((export_name("convert"))) std::int32_t Convert(
   using rcpcnv::Writers;
   const auto writers = std::unique_ptr<Writers>(new (std::nothrow) Writers);
   if (!writers) return rcpcnv::kWebNoMemory;
-  rcpcnv::InputSource input;
+  const auto input = std::unique_ptr<rcpcnv::InputSource>(
+      new (std::nothrow) rcpcnv::InputSource);
+  if (!input) return rcpcnv::kWebNoMemory;
   const rcpcnv::ConversionStatus status = rcpcnv::ConvertCollection(
-      input, writers->output, writers->progress, lower_case_titles != 0);
+      *input, writers->output, writers->progress, lower_case_titles != 0);
   return rcpcnv::Finish(status, *writers);
 }
