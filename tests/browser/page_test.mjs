@@ -283,6 +283,9 @@ test('the keyboard alone: option, file picker, and Save', async () => {
   const opened = await openPage(browser, pageFileUrl(pagePath));
   try {
     const {page} = opened;
+    // The link to the command line's section first, then the option.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('href')), '#command-line');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'titles');
     await page.keyboard.press('Space');
