@@ -12,9 +12,11 @@
 // Each round times the native program (output and progress written to files
 // in a temporary folder, as bench/run does) and then the page, from the
 // file given to its picker until its result shows, in a browser of its own;
-// the figures are the medians. The memory is each process's peak resident
-// size (VmHWM) after one conversion in a fresh browser, for collections of
-// each size in --memory-megabytes. Needs `npm ci` and
+// the figures are the medians. The memory, for collections of each size in
+// --memory-megabytes, one conversion each in a fresh browser: the worker's
+// peak (its JavaScript heap and its ArrayBuffers, sampled every 20 ms
+// through the DevTools protocol), and each process's peak resident size
+// (VmHWM). Needs `npm ci` and
 // the web preset's build (README, For developers).
 import {spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
@@ -60,11 +62,56 @@ function timeNative(input, folder) {
   return seconds;
 }
 
+// Samples the memory of the page's worker while it runs, through the
+// browser's DevTools protocol: the worker's JavaScript heap and the bytes of
+// its ArrayBuffers (the module's memory, the file's chunks, the buffers of
+// output and progress). Returns a function that stops it and gives the
+// peak of their sum, in bytes, and the number of samples.
+async function sampleWorker(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const answers = new Map();
+  let nextId = 1;
+  let session = null;
+  cdp.on('Target.receivedMessageFromTarget', (event) => {
+    const message = JSON.parse(event.message);
+    answers.get(message.id)?.(message);
+    answers.delete(message.id);
+  });
+  cdp.on('Target.targetCreated', async (event) => {
+    if (event.targetInfo.type !== 'worker') return;
+    ({sessionId: session} = await cdp.send('Target.attachToTarget',
+        {targetId: event.targetInfo.targetId, flatten: false}));
+  });
+  await cdp.send('Target.setDiscoverTargets', {discover: true});
+  const ask = (method) => new Promise((resolve) => {
+    const id = nextId++;
+    answers.set(id, resolve);
+    cdp.send('Target.sendMessageToTarget', {sessionId: session, message: JSON.stringify({id, method})})
+        .catch(() => resolve(null));
+    setTimeout(() => resolve(null), 1000);
+  });
+  let peak = 0;
+  let samples = 0;
+  const timer = setInterval(async () => {
+    if (!session) return;
+    const answer = await ask('Runtime.getHeapUsage');
+    if (!answer?.result) return;
+    samples++;
+    peak = Math.max(peak, answer.result.totalSize + (answer.result.backingStorageSize ?? 0));
+  }, 20);
+  return () => {
+    clearInterval(timer);
+    return {peak, samples};
+  };
+}
+
 // One conversion in a fresh browser: its time, and the peak memory of the
-// renderer that ran the page and its worker, and of the browser process.
+// worker, of the renderer that ran the page and its worker, and of the
+// browser process.
 async function runPage(input) {
   const browser = await launchBrowser();
   try {
+    const stopSampling = await sampleWorker(browser);
     const opened = await openPage(browser, pageFileUrl(options.page));
     // Timed from the file given to the page until its result shows.
     await opened.page.locator('#titles').setChecked(false);
@@ -72,6 +119,7 @@ async function runPage(input) {
     await opened.page.locator('#picker').setInputFiles([input]);
     await waitForResults(opened.page, 1, 600000);
     const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const worker = stopSampling();
     const [result] = await readResults(opened.page);
     if (result.refused) throw new Error(`the page refused ${input}: ${result.summary}`);
     const cdp = await browser.newBrowserCDPSession();
@@ -81,7 +129,7 @@ async function runPage(input) {
       if (info.type === 'renderer') peak.renderer = Math.max(peak.renderer, peakKib(info.id));
       if (info.type === 'browser') peak.browser = peakKib(info.id);
     }
-    return {seconds, peak, summary: result.summary};
+    return {seconds, peak, worker, summary: result.summary};
   } finally {
     await browser.close();
   }
@@ -114,6 +162,7 @@ try {
     const path = megabytes === options.megabytes ? large : collection(megabytes);
     const run = await runPage(path);
     console.log(`memory, ${statSync(path).size} bytes (${run.summary}): ` +
+        `worker peak ${mib(run.worker.peak / 1024)} MiB (${run.worker.samples} samples), ` +
         `renderer (page and worker) peak ${mib(run.peak.renderer)} MiB, ` +
         `browser process peak ${mib(run.peak.browser)} MiB`);
   }
