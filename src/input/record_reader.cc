@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "common/mkc_export.h"
 #include "input/empty_fields.h"
@@ -19,6 +20,12 @@ constexpr int kFieldBeyondLast = kFieldCount + 1;
 // The block's padding holds what a group of 16 bytes reads past the LF put
 // after the bytes read.
 static_assert(FieldText::kCapacity >= 15);
+
+// The bytes from `first` up to `last`. (Not the standard's constructor from
+// two pointers, which older standard libraries lack.)
+std::string_view ViewOf(const char* first, const char* last) {
+  return {first, static_cast<std::size_t>(last - first)};
+}
 
 // The end of the run of ordinary bytes from `p` on. Most runs the machine
 // meets are empty, a comma or a CR that follows a closing quote, so the
@@ -77,7 +84,7 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
     // A CR or LF in the text, or the LF after the block's bytes: the machine
     // takes it.
     if (*close != '"') break;
-    if (field_no <= kFieldCount) fields.SetToView(field_no, {p, close});
+    if (field_no <= kFieldCount) fields.SetToView(field_no, ViewOf(p, close));
     p = close + 1;
     if (!OpensNextField(p)) {
       line.in_quotes = false;
@@ -110,7 +117,7 @@ bool RecordReader::TakeFromBlock(RecordFields& fields, LineState& line) {
     const char* run = p;
     p = line.in_quotes ? FindRunEnd<true>(p) : FindRunEnd<false>(p);
     if (p != run) {
-      AppendToField(fields, line.field_no, std::string_view(run, p));
+      AppendToField(fields, line.field_no, ViewOf(run, p));
       if (p == end) break;
     }
     switch (*p++) {

@@ -42,7 +42,8 @@ void WriteServings(const RecipeStore& store, BufferedWriter& output) {
                     store.servings)
           .ptr;
   output.Append(kServingsLabel);
-  output.AppendLine(std::string_view(digits.data(), end));
+  output.AppendLine(std::string_view(
+      digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 }  // namespace

@@ -29,7 +29,12 @@ inline constexpr std::array<std::string_view, kUnitCodeCount> kUnitCodes = {
 // word in the processor's byte order: its entry in tables by code pair, and
 // a comparison of two codes in one. REQUIRES: code has two characters.
 constexpr std::size_t UnitCodePair(std::string_view code) {
-  return std::bit_cast<std::uint16_t>(std::array<char, 2>{code[0], code[1]});
+  // (Put together by shifts rather than std::bit_cast, which older standard
+  // libraries lack.)
+  const std::size_t first = static_cast<unsigned char>(code[0]);
+  const std::size_t second = static_cast<unsigned char>(code[1]);
+  return std::endian::native == std::endian::little ? first | second << 8
+                                                    : first << 8 | second;
 }
 
 // What every pair of two characters is as a unit code, looked up by the two
