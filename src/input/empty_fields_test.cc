@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/kernel_versions_testing.h"
+
 namespace rcpcnv {
 namespace {
 
-using CountFunction = std::size_t (*)(const char*);
-
-struct Implementation {
-  const char* name;
-  CountFunction count;
-};
-
-const Implementation kImplementations[] = {
-    {"CountEmptyFields", CountEmptyFields},
-    {"CountEmptyFieldsByBytes", CountEmptyFieldsByBytes},
-#if RCPCNV_SSE2
-    {"CountEmptyFieldsBySse2", CountEmptyFieldsBySse2},
-#endif
-};
+const auto kVersions = KernelVersions(
+    "CountEmptyFields", CountEmptyFields, CountEmptyFieldsByBytes,
+    RCPCNV_VECTOR_OR_PORTABLE(CountEmptyFieldsBySse2, nullptr));
 
 // What may follow a run of empty fields: the text of the next field, the
 // end of the record, a break in the middle of a repeat, or nothing at all.
@@ -44,13 +35,13 @@ const std::string kEndings[] = {"",
 // repeats that must not count. Every implementation must give the same
 // count.
 TEST(EmptyFieldsTest, CountsWholeRepeatsUpToTheFirstBreak) {
-  for (const Implementation& implementation : kImplementations) {
+  for (const auto& version : kVersions) {
     for (int run = 0; run <= 40; ++run) {
       for (const std::string& ending : kEndings) {
         std::string text;
         for (int i = 0; i < run; ++i) text += "\",\"";
         text += ending;
-        SCOPED_TRACE(testing::Message() << implementation.name << ", " << run
+        SCOPED_TRACE(testing::Message() << version.name << ", " << run
                                         << " repeats, then [" << ending << "]");
         // Endings that begin a whole repeat of their own add one.
         const std::size_t extra = ending.rfind("\",\"", 0) == 0 ? 1 : 0;
@@ -63,7 +54,7 @@ TEST(EmptyFieldsTest, CountsWholeRepeatsUpToTheFirstBreak) {
             bytes.insert(bytes.end(), {'"', ',', '"'});
           const std::size_t whole = std::min<std::size_t>(
               cut / 3, static_cast<std::size_t>(run) + extra);
-          ASSERT_EQ(implementation.count(bytes.data()), whole)
+          ASSERT_EQ(version.run(bytes.data()), whole)
               << "LF after " << cut << " bytes";
         }
       }

@@ -5,43 +5,33 @@
 #include <array>
 #include <vector>
 
+#include "common/kernel_versions_testing.h"
+
 namespace rcpcnv {
 namespace {
 
-using SetFunction = FieldSet (*)(FieldSizes);
-
-struct Implementation {
-  const char* name;
-  SetFunction filled;
-};
-
-const Implementation kImplementations[] = {
-    {"FilledFields", FilledFields},
-    {"FilledFieldsByBytes", FilledFieldsByBytes},
-#if RCPCNV_SSE2
-    {"FilledFieldsBySse2", FilledFieldsBySse2},
-#endif
-};
+const auto kVersions =
+    KernelVersions("FilledFields", FilledFields, FilledFieldsByBytes,
+                   RCPCNV_VECTOR_OR_PORTABLE(FilledFieldsBySse2, nullptr));
 
 // Each field alone filled, with every size a field may have, and with the
 // others empty or all filled; the groups of sixteen meet and overlap at
 // fields 16, 17, 32, 33, 35 and 48.
 TEST(FilledFieldsTest, EveryImplementationFindsEachFilledField) {
-  for (const Implementation& implementation : kImplementations) {
+  for (const auto& version : kVersions) {
     for (int number = 1; number <= kFieldCount; ++number) {
       for (int given : {1, 2, 50, 128, 255}) {
         const auto size = static_cast<std::uint8_t>(given);
-        SCOPED_TRACE(testing::Message() << implementation.name << ", field "
-                                        << number << " of size " << given);
+        SCOPED_TRACE(testing::Message() << version.name << ", field " << number
+                                        << " of size " << given);
         std::array<std::uint8_t, kFieldCount> sizes{};
         sizes[static_cast<std::size_t>(number - 1)] = size;
-        EXPECT_EQ(implementation.filled(sizes), FieldSet{1} << (number - 1));
+        EXPECT_EQ(version.run(sizes), FieldSet{1} << (number - 1));
 
         sizes.fill(size);
         sizes[static_cast<std::size_t>(number - 1)] = 0;
         const FieldSet all = (FieldSet{1} << kFieldCount) - 1;
-        EXPECT_EQ(implementation.filled(sizes),
-                  all & ~(FieldSet{1} << (number - 1)));
+        EXPECT_EQ(version.run(sizes), all & ~(FieldSet{1} << (number - 1)));
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/kernel_versions_testing.h"
 #include "common/real40.h"
 #include "common/real40_testing.h"
 #include "input/record_fields.h"
@@ -84,20 +85,9 @@ const SplitCase kSplitCases[] = {
     {"12 abcdefghijklm", "12 ", "abcdefghijklm", "", Real40::FromInt(12), "ab"},
 };
 
-using Split = IngredientParts (*)(std::string_view);
-
-struct SplitWay {
-  const char* name;
-  Split split;
-};
-
-const SplitWay kSplitWays[] = {
-    {"SplitIngredientField", SplitIngredientField},
-    {"SplitIngredientFieldByBytes", SplitIngredientFieldByBytes},
-#if RCPCNV_SSE2
-    {"SplitIngredientFieldBySse2", SplitIngredientFieldBySse2},
-#endif
-};
+const auto kVersions = KernelVersions(
+    "SplitIngredientField", SplitIngredientField, SplitIngredientFieldByBytes,
+    RCPCNV_VECTOR_OR_PORTABLE(SplitIngredientFieldBySse2, nullptr));
 
 // A field of RecordFields has a whole field's size readable; the bytes after
 // the field's own must take no part, whichever scan they could prolong: a
@@ -112,13 +102,13 @@ std::vector<char> Padded(std::string_view field, char padding) {
 
 TEST(IngredientSplitterTest, CutsFieldIntoTextsEveryWay) {
   for (const SplitCase& c : kSplitCases) {
-    for (const SplitWay& way : kSplitWays) {
+    for (const auto& version : kVersions) {
       for (char padding : kPaddingBytes) {
-        SCOPED_TRACE(std::string(way.name) + " of \"" + std::string(c.field) +
+        SCOPED_TRACE(version.name + " of \"" + std::string(c.field) +
                      "\" padded with '" + padding + "'");
         const std::vector<char> bytes = Padded(c.field, padding);
         const IngredientParts parts =
-            way.split(std::string_view(bytes.data(), c.field.size()));
+            version.run(std::string_view(bytes.data(), c.field.size()));
         EXPECT_EQ(parts.quantity_text, c.quantity_text);
         EXPECT_EQ(parts.unit_text, c.unit_text);
         EXPECT_EQ(parts.ingredient_text, c.ingredient_text);

@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/kernel_versions_testing.h"
+
 namespace rcpcnv {
 namespace {
 
-using FindFunction = const char* (*)(const char*);
-
-struct Implementation {
-  const char* name;
-  FindFunction out_of_quotes;
-  FindFunction in_quotes;
-};
-
-const Implementation kImplementations[] = {
-    {"FindSteeringByte", FindSteeringByte<false>, FindSteeringByte<true>},
-    {"FindSteeringByteByBytes", FindSteeringByteByBytes<false>,
-     FindSteeringByteByBytes<true>},
-#if RCPCNV_SSE2
-    {"FindSteeringByteBySse2", FindSteeringByteBySse2<false>,
-     FindSteeringByteBySse2<true>},
-#endif
-};
+// The versions out of quotes and in quotes, in the same order.
+const auto kOutOfQuotes = KernelVersions(
+    "FindSteeringByte", FindSteeringByte<false>, FindSteeringByteByBytes<false>,
+    RCPCNV_VECTOR_OR_PORTABLE(FindSteeringByteBySse2<false>, nullptr));
+const auto kInQuotes = KernelVersions(
+    "FindSteeringByte", FindSteeringByte<true>, FindSteeringByteByBytes<true>,
+    RCPCNV_VECTOR_OR_PORTABLE(FindSteeringByteBySse2<true>, nullptr));
 
 // Every steering byte after every number of ordinary bytes from 0 to 40,
 // among them bytes that only look special (NUL, bytes above 127, the
@@ -33,11 +25,11 @@ const Implementation kImplementations[] = {
 // ordinary and the search goes on to the LF behind it.
 TEST(SteeringBytesTest, FindsTheFirstSteeringByteAfterAnyRun) {
   const std::string ordinary = std::string("a\0 \xE9\x80\xFF-\t", 8);
-  for (const Implementation& implementation : kImplementations) {
+  for (std::size_t version = 0; version < kOutOfQuotes.size(); ++version) {
     for (char steering : {'"', ',', '\r', '\n'}) {
       for (std::size_t before = 0; before <= 40; ++before) {
         SCOPED_TRACE(testing::Message()
-                     << implementation.name << ", byte " << int{steering}
+                     << kOutOfQuotes[version].name << ", byte " << int{steering}
                      << " after " << before);
         std::vector<char> bytes;
         for (std::size_t i = 0; i < before; ++i) {
@@ -48,10 +40,10 @@ TEST(SteeringBytesTest, FindsTheFirstSteeringByteAfterAnyRun) {
         bytes.push_back('\n');
         bytes.insert(bytes.end(), 15, '"');
         const char* p = bytes.data();
-        EXPECT_EQ(implementation.out_of_quotes(p) - p,
+        EXPECT_EQ(kOutOfQuotes[version].run(p) - p,
                   static_cast<std::ptrdiff_t>(before));
         const std::size_t in_quotes = steering == ',' ? before + 2 : before;
-        EXPECT_EQ(implementation.in_quotes(p) - p,
+        EXPECT_EQ(kInQuotes[version].run(p) - p,
                   static_cast<std::ptrdiff_t>(in_quotes));
       }
     }
