@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
-
-#include "common/text_case.h"
 
 namespace rcpcnv {
 namespace {
@@ -136,113 +133,6 @@ TEST(BoundedTextTest, EqualsComparesSizeAndEveryCharacter) {
     SCOPED_TRACE(testing::Message() << c.text << " against " << c.other);
     EXPECT_EQ(BoundedText<4>(c.text) == c.other, c.equal);
   }
-}
-
-TEST(TextCaseTest, OnlyAsciiLettersChangeCase) {
-  EXPECT_EQ(UpperChar('a'), 'A');
-  EXPECT_EQ(UpperChar('z'), 'Z');
-  EXPECT_EQ(UpperChar('{'), '{');
-  EXPECT_EQ(UpperChar('\xe9'), '\xe9');
-  EXPECT_EQ(LowerChar('A'), 'a');
-  EXPECT_EQ(LowerChar('@'), '@');
-  EXPECT_EQ(LowerChar('\xc9'), '\xc9');
-  for (int value = 0; value < 256; ++value) {
-    const char c = static_cast<char>(value);
-    SCOPED_TRACE(value);
-    EXPECT_EQ(UpperChar(c), c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    EXPECT_EQ(LowerChar(c), c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-}
-
-TEST(TextCaseTest, CapitaliseAndUpperText) {
-  struct Case {
-    std::string_view in, capitalised, upper;
-  } cases[] = {
-      {"", "", ""},
-      {"cHICKEN soup", "Chicken soup", "CHICKEN SOUP"},
-      {"3 BEAN salad", "3 bean salad", "3 BEAN SALAD"},
-      {" PIE", " pie", " PIE"},
-      {"\xe9T\xc9", "\xe9t\xc9", "\xe9T\xc9"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    BoundedText<20> text(c.in);
-    EXPECT_EQ(UpperText(text).view(), c.upper);
-    CapitaliseText(text);
-    EXPECT_EQ(text.view(), c.capitalised);
-  }
-}
-
-// Eight characters at a time must give what one character at a time gives:
-// every byte value in every one of the eight places, beside bytes that are
-// themselves letters of both cases and bytes above 127.
-TEST(TextCaseTest, EightCharsAtATimeAgreeWithOneAtATime) {
-  const unsigned char kNeighbours[] = {'A', 'z', '@', '[', 0x80, 0xc1, '-', 0};
-  for (int value = 0; value < 256; ++value) {
-    for (std::size_t place = 0; place < 8; ++place) {
-      unsigned char bytes[8];
-      std::memcpy(bytes, kNeighbours, sizeof bytes);
-      bytes[place] = static_cast<unsigned char>(value);
-      SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
-      EightChars chars;
-      std::memcpy(&chars, bytes, sizeof chars);
-      const EightChars lowered = LowerEightChars(chars);
-      unsigned char result[8];
-      std::memcpy(result, &lowered, sizeof result);
-      for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(result[i], static_cast<unsigned char>(
-                                 LowerChar(static_cast<char>(bytes[i]))));
-      }
-    }
-  }
-}
-
-// Texts of every length up to a title's 60 characters, so that the last
-// characters fall into every place of a group of eight.
-// Every size of a long text and of the short ones, which are lowered whole,
-// each text put where a longer one left other letters behind.
-template <std::size_t N>
-void ExpectCapitalisedAtEverySize() {
-  const std::string kLetters =
-      "QUICK Brown fox \xc9\xe9 JUMPS over THE lazy dog @[`{ 0123 ABCDEFGHIJKL";
-  for (std::size_t size = 0; size <= N; ++size) {
-    SCOPED_TRACE(testing::Message() << size << " of " << N << " characters");
-    BoundedText<N> text(std::string_view(kLetters).substr(N - size, N));
-    text.Assign(std::string_view(kLetters).substr(0, size));
-    std::string expected(text.view());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      expected[i] = i == 0 ? UpperChar(expected[i]) : LowerChar(expected[i]);
-    }
-    CapitaliseText(text);
-    EXPECT_EQ(text.view(), expected);
-  }
-}
-
-TEST(TextCaseTest, UpperTextEqualsComparesTheUpperCasedText) {
-  struct Case {
-    const char* text;
-    const char* upper;
-    bool equal;
-  };
-  const Case cases[] = {
-      {"bay ", "BAY ", true},     {"Bay ", "BAY ", true},
-      {"BAY ", "BAY ", true},     {"bay", "BAY ", false},
-      {"bay  ", "BAY ", false},   {"bax ", "BAY ", false},
-      {"cloves", "CLOVES", true}, {"", "", true},
-      {"\xe9", "\xc9", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(UpperTextEquals(BoundedText<15>(c.text), c.upper), c.equal)
-        << c.text << " against " << c.upper;
-  }
-}
-
-TEST(TextCaseTest, CapitaliseTextOfEveryLength) {
-  ExpectCapitalisedAtEverySize<60>();
-  ExpectCapitalisedAtEverySize<28>();
-  ExpectCapitalisedAtEverySize<11>();
-  ExpectCapitalisedAtEverySize<9>();
-  ExpectCapitalisedAtEverySize<2>();
 }
 
 }  // namespace

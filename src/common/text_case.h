@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "common/vector_isa.h"
 
 namespace rcpcnv {
 
@@ -54,24 +55,76 @@ constexpr EightChars LowerEightChars(EightChars chars) {
   return chars | (upper >> 2);  // bit 7 to bit 5: 'A' + 32 is 'a'
 }
 
-// Lower-cases the eight characters from `chars` on in one step.
-inline void LowerEightAt(char* chars) {
-  EightChars group;
-  std::memcpy(&group, chars, sizeof group);
-  group = LowerEightChars(group);
-  std::memcpy(chars, &group, sizeof group);
+// Lower-casing a run of characters whose length is known when compiling: a
+// kernel (common/vector_isa.h) whose every caller goes through LowerChars.
+// A version lowers the run in groups, each read and written whole, the last
+// overlapping the one before where kCount is no multiple of the group
+// (lowering a character twice lowers it once): no loop over a size and no
+// tail a character at a time. The last group is read before any is written,
+// as a read of bytes partly written just before waits for that write.
+
+// The portable version: eight characters at a time in a 64-bit word, fewer
+// than eight one at a time.
+template <std::size_t kCount>
+void LowerCharsByWords(char* chars) {
+  constexpr std::size_t kGroup = sizeof(EightChars);
+  if constexpr (kCount < kGroup) {
+    for (std::size_t i = 0; i < kCount; ++i) chars[i] = LowerChar(chars[i]);
+  } else {
+    constexpr std::size_t kLast = kCount - kGroup;
+    EightChars group;
+    std::memcpy(&group, chars + kLast, sizeof group);
+    const EightChars last = LowerEightChars(group);
+    for (std::size_t at = 0; at < kLast; at += kGroup) {
+      std::memcpy(&group, chars + at, sizeof group);
+      group = LowerEightChars(group);
+      std::memcpy(chars + at, &group, sizeof group);
+    }
+    std::memcpy(chars + kLast, &last, sizeof last);
+  }
 }
 
-// Lower-cases the characters of `text` from position `from` on, eight at a
-// time where eight are left; returns the position where fewer than eight
-// are left, for the caller to finish a character at a time.
-template <std::size_t N>
-std::size_t LowerEightsFrom(BoundedText<N>& text, std::size_t from) {
-  std::size_t i = from;
-  for (; i + sizeof(EightChars) <= text.size(); i += sizeof(EightChars)) {
-    LowerEightAt(text.data() + i);
+#if RCPCNV_SSE2
+// LowerChar on sixteen characters at once. Moved by 128 - "A", the bytes "A"
+// to "Z" are the only ones at the bottom of the signed range, below -128 +
+// 26; every other byte, those above 127 included, stays as it is. One
+// comparison so, in place of one with "A" and one with "Z".
+inline __m128i LowerSixteenChars(__m128i chars) {
+  constexpr int kLetters = 'Z' - 'A' + 1;
+  const __m128i moved =
+      _mm_add_epi8(chars, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+  const __m128i upper = _mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + kLetters));
+  return _mm_or_si128(chars, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+
+// Sixteen characters at a time where there are sixteen; fewer as the
+// portable version does it.
+template <std::size_t kCount>
+void LowerCharsBySse2(char* chars) {
+  constexpr std::size_t kGroup = sizeof(__m128i);
+  if constexpr (kCount < kGroup) {
+    LowerCharsByWords<kCount>(chars);
+  } else {
+    constexpr std::size_t kLast = kCount - kGroup;
+    const auto group_at = [chars](std::size_t at) {
+      return reinterpret_cast<__m128i*>(chars + at);
+    };
+    const __m128i last = LowerSixteenChars(_mm_loadu_si128(group_at(kLast)));
+    for (std::size_t at = 0; at < kLast; at += kGroup) {
+      _mm_storeu_si128(group_at(at),
+                       LowerSixteenChars(_mm_loadu_si128(group_at(at))));
+    }
+    _mm_storeu_si128(group_at(kLast), last);
   }
-  return i;
+}
+#endif
+
+// Lower-cases the kCount characters from `chars` on: "A" to "Z" become "a"
+// to "z", as LowerChar does it.
+template <std::size_t kCount>
+void LowerChars(char* chars) {
+  return RCPCNV_VECTOR_OR_PORTABLE(LowerCharsBySse2<kCount>,
+                                   LowerCharsByWords<kCount>)(chars);
 }
 
 // Returns a copy of `text` with every character upper-cased.
@@ -95,30 +148,15 @@ bool UpperTextEquals(const BoundedText<N>& text, std::string_view upper) {
 }
 
 // Upper-cases the first character of `text` and lower-cases all others.
-// Ingredient, category and title texts go through here, lower-cased eight
-// characters at a time. A short text, such as a category, is lowered whole
-// from position 1 on, all N characters in groups of eight (the last
-// overlapping the one before), with no loop over the size and no tail a
-// character at a time: the characters past the size are no part of the
-// text.
+// All N characters are lowered, those past the size too, which are no part
+// of the text: the same groups for every size, and no loop over it. Most
+// categories are empty, and are left so without that work.
 template <std::size_t N>
 void CapitaliseText(BoundedText<N>& text) {
-  const std::size_t size = text.size();
-  if (size == 0) return;
-  if constexpr (N > sizeof(EightChars) && N <= BoundedText<N>::kShortCapacity) {
-    char* const chars = text.data();
-    for (std::size_t i = 1; i < N; i += sizeof(EightChars)) {
-      const std::size_t at =
-          i + sizeof(EightChars) <= N ? i : N - sizeof(EightChars);
-      LowerEightAt(chars + at);
-    }
-    chars[0] = UpperChar(chars[0]);
-  } else {
-    text[0] = UpperChar(text[0]);
-    for (std::size_t i = LowerEightsFrom(text, 1); i < size; ++i) {
-      text[i] = LowerChar(text[i]);
-    }
-  }
+  if (text.empty()) return;
+  char* const chars = text.data();
+  LowerChars<N>(chars);
+  chars[0] = UpperChar(chars[0]);
 }
 
 }  // namespace rcpcnv

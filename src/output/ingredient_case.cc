@@ -17,18 +17,6 @@ std::size_t CapitaliseFindingDashByBytes(IngredientText& text) {
 #if RCPCNV_SSE2
 namespace {
 
-// LowerChar on sixteen characters at once. Moved by 128 - "A", the bytes
-// "A" to "Z" are the only ones at the bottom of the signed range, below
-// -128 + 26; every other byte, those above 127 included, stays as it is.
-// One comparison so, in place of one with "A" and one with "Z".
-__m128i LowerSixteen(__m128i chars) {
-  constexpr int kLetters = 'Z' - 'A' + 1;
-  const __m128i moved =
-      _mm_add_epi8(chars, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
-  const __m128i upper = _mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + kLetters));
-  return _mm_or_si128(chars, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
-}
-
 // One bit per character of the group, bit i for character i, set where the
 // character is `c`.
 std::uint32_t Where(__m128i chars, char c) {
@@ -38,9 +26,11 @@ std::uint32_t Where(__m128i chars, char c) {
 
 }  // namespace
 
-// All 28 characters are lower-cased, those past the end of the text too:
-// they are no part of it. The two groups overlap by four characters, which
-// both lower-case alike.
+// The blanks and dashes are looked for in the characters as they were read,
+// in two groups of sixteen that overlap by four, before they are
+// capitalised: case cannot move them. All 28 characters are capitalised as
+// CapitaliseText does it, an empty text's too (they are no part of it), so
+// that the size is tested once.
 std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
   constexpr std::size_t kGroup = sizeof(__m128i);
   constexpr std::size_t kSecond = IngredientText::kCapacity - kGroup;
@@ -50,12 +40,10 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
   const __m128i second =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + kSecond));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + kSecond),
-                   LowerSixteen(second));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), LowerSixteen(first));
+  LowerChars<IngredientText::kCapacity>(chars);
+  chars[0] = UpperChar(chars[0]);
   const std::size_t size = text.size();
   if (size == 0) return std::string_view::npos;
-  chars[0] = UpperChar(chars[0]);
 
   // Most texts hold no dash after their first character, and their blanks
   // are not looked for.
@@ -72,8 +60,8 @@ std::size_t CapitaliseFindingDashBySse2(IngredientText& text) {
 }
 #endif
 
-// Two groups of sixteen where SSE2 is there, in place of the eights and a
-// tail of characters left over.
+// The blanks and dashes in two groups of sixteen where SSE2 is there, in
+// place of a search a character at a time.
 std::size_t CapitaliseFindingDash(IngredientText& text) {
   return RCPCNV_VECTOR_OR_PORTABLE(CapitaliseFindingDashBySse2,
                                    CapitaliseFindingDashByBytes)(text);

@@ -20,8 +20,8 @@ std::size_t CapitaliseFindingDash(IngredientText& text);
 std::size_t CapitaliseFindingDashByBytes(IngredientText& text);
 
 #if RCPCNV_SSE2
-// The same, the whole text in two groups of sixteen characters that
-// overlap, where the processor has SSE2.
+// The same, its blanks and dashes found in two groups of sixteen characters
+// that overlap, where the processor has SSE2.
 std::size_t CapitaliseFindingDashBySse2(IngredientText& text);
 #endif
 

@@ -25,7 +25,7 @@ const auto kVersions = KernelVersions(
 // the first " -" that a search finds.
 TEST(IngredientCaseTest, CapitalisesAndFindsTheFirstBlankDash) {
   const std::string letters =
-      std::string("AbC@[`{zZ\xc1\xe1\x80\xff") + '\0' + "Q, ;q.-wXYZabcdefg";
+      std::string("AbC@[`{zZ\xc1\xe1\x80\xff") + '\0' + "Q, ;q.-wXYZABCDEFG";
   const std::string left_over(IngredientText::kCapacity, 'A');
   const std::string left_over_dash = " - - - - - - - - - - - - - -";
   for (const auto& version : kVersions) {

@@ -93,16 +93,13 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   chars[0] = UpperChar(chars[0]);
   // The word and the character after it end at or before position 16, and
   // the characters after them are lower-case already, so the sixteen from
-  // position 1 on are lower-cased whole, eight at a time, whatever the
-  // word's size (those past the end of the text are no part of it, and
-  // neither is the first character of an empty text). Two groups instead
-  // of a loop one character at a time.
-  constexpr std::size_t kLowered = 2 * sizeof(EightChars);
+  // position 1 on are lowered whole, whatever the word's size (those past the
+  // end of the text are no part of it, and neither is the first character of
+  // an empty text), with no loop over a size.
+  constexpr std::size_t kLowered = 16;
   static_assert(UnitWord::kCapacity + 1 <= kLowered &&
                 1 + kLowered <= IngredientText::kCapacity);
-  for (std::size_t i = 1; i < 1 + kLowered; i += sizeof(EightChars)) {
-    LowerEightAt(chars + i);
-  }
+  LowerChars<kLowered>(chars + 1);
   text.AssignFromPadded(std::string_view(chars, size));
 }
 

@@ -48,9 +48,7 @@ void FixTablespoonAndCase(UnitCode& code) {
   }
   // Both characters are lowered whatever the size, with no loop over it:
   // those past the size are no part of the code.
-  static_assert(UnitCode::kCapacity == 2);
-  code.data()[0] = LowerChar(code.data()[0]);
-  code.data()[1] = LowerChar(code.data()[1]);
+  LowerChars<UnitCode::kCapacity>(code.data());
 }
 
 bool IsKnownUnit(const UnitCodeTable& table, std::string_view code) {
