@@ -65,14 +65,6 @@ void CopyShort(char* to, const char* from, std::size_t n) {
   if (n == 1) to[0] = from[0];
 }
 
-// A view of at most N characters with N bytes readable from its start, the
-// bytes after it included, so that it can be copied whole, with a size known
-// when compiling, as a bounded text is.
-template <std::size_t N>
-struct PaddedText {
-  std::string_view text;
-};
-
 // A text of 0 to N single-byte characters held in place. Assigning a longer
 // text keeps its first N characters; appending to a full text drops what does
 // not fit. Positions are counted from 0.
@@ -151,10 +143,12 @@ class BoundedText {
     size_ += text.size();
   }
 
-  // Does what Assign(text) does, but copies M characters whatever the size
-  // of `text`, for the same reason: the padded copy. REQUIRES: M <= N, and
-  // the M bytes from text.data() on are readable and are not this text's
-  // own.
+  // A view is padded to M when M bytes are readable from its data() on,
+  // those after its end included, so that it can be copied whole, with a
+  // size known when compiling, as Append(const BoundedText<M>&) does. Does
+  // what Assign(text) does for such a view, copying M characters whatever
+  // its size. REQUIRES: M <= N, and `text` is padded to M by bytes that are
+  // not this text's own.
   template <std::size_t M = N>
   void AssignFromPadded(std::string_view text) {
     static_assert(M <= N);

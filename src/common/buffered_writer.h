@@ -22,18 +22,13 @@ namespace rcpcnv {
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The most bytes a piece of BufferedWriter::AppendLineOf puts down, known
-// from its type alone: a bounded or padded text its capacity, a character
-// one, and a constant text, a character array that a zero ends, its
-// characters. Other types have none, and a std::string_view cannot be a
-// piece.
+// from its type alone: a bounded text its capacity, a character one, and a
+// constant text, a character array that a zero ends, its characters. Other
+// types have none, and a std::string_view cannot be a piece.
 template <typename Piece>
 struct MostBytesOf;
 template <std::size_t N>
 struct MostBytesOf<BoundedText<N>> {
-  static constexpr std::size_t value = N;
-};
-template <std::size_t N>
-struct MostBytesOf<PaddedText<N>> {
   static constexpr std::size_t value = N;
 };
 template <>
@@ -88,10 +83,10 @@ class BufferedWriter {
     EndLine();
   }
 
-  // Appends `pieces` (bounded and padded texts, characters and constant
-  // texts, see MostBytesOf) and a line end. Where the buffer has room for the
-  // most the pieces can hold, summed from their types, the line is put together
-  // in the buffer itself, bounded texts copied whole with sizes known when
+  // Appends `pieces` (bounded texts, characters and constant texts, see
+  // MostBytesOf) and a line end. Where the buffer has room for the most the
+  // pieces can hold, summed from their types, the line is put together in
+  // the buffer itself, bounded texts copied whole with sizes known when
   // compiling, for one check of the room left instead of one per piece;
   // otherwise the pieces are appended one by one.
   template <typename... Pieces>
@@ -134,11 +129,6 @@ class BufferedWriter {
     return at + text.size();
   }
   template <std::size_t N>
-  static char* Put(char* at, PaddedText<N> padded) {
-    CopyInPieces<N>(at, padded.text.data());
-    return at + padded.text.size();
-  }
-  template <std::size_t N>
   static char* Put(char* at, const char (&text)[N]) {
     return Put(at, std::string_view(text, N - 1));
   }
@@ -147,10 +137,6 @@ class BufferedWriter {
   template <typename Piece>
   void AppendPiece(const Piece& piece) {
     Append(piece);
-  }
-  template <std::size_t N>
-  void AppendPiece(PaddedText<N> padded) {
-    Append(padded.text);
   }
   template <std::size_t N>
   void AppendPiece(const char (&text)[N]) {

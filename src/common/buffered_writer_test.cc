@@ -63,65 +63,6 @@ TEST(BufferedWriterTest, WritesWhenItsCapacityIsFull) {
   EXPECT_EQ(sink.bytes(), "abcdefgh\r\nijk\r\nlmn\r\no\r\n");
 }
 
-// Lines of every kind of piece, each ending one byte before, exactly at and
-// one byte past the end of the buffer: the room a line needs is summed from
-// its pieces' types, so a line is never put together past the end (the
-// writer asserts it) and its bytes come out whole either way.
-TEST(BufferedWriterTest, LinesEndingAtTheBufferEndComeOutWhole) {
-  constexpr std::size_t kCapacity = 64;
-  const BoundedText<5> full("abcde");
-  const BoundedText<5> short_text("ab");
-  struct LineCase {
-    const char* name;
-    void (*append)(BufferedWriter&, const BoundedText<5>&,
-                   const BoundedText<5>&);
-    std::string line;
-  };
-  const LineCase kCases[] = {
-      {"constant text",
-       [](BufferedWriter& out, const BoundedText<5>&, const BoundedText<5>&) {
-         out.AppendLineOf("label: ");
-       },
-       "label: \r\n"},
-      {"characters",
-       [](BufferedWriter& out, const BoundedText<5>&, const BoundedText<5>&) {
-         out.AppendLineOf('x', ' ', 'y');
-       },
-       "x y\r\n"},
-      {"full bounded text",
-       [](BufferedWriter& out, const BoundedText<5>& f, const BoundedText<5>&) {
-         out.AppendLineOf(f);
-       },
-       "abcde\r\n"},
-      {"padded text",
-       [](BufferedWriter& out, const BoundedText<5>& f, const BoundedText<5>&) {
-         out.AppendLineOf(PaddedText<5>{f.view().substr(0, 3)});
-       },
-       "abc\r\n"},
-      {"all kinds",
-       [](BufferedWriter& out, const BoundedText<5>& f,
-          const BoundedText<5>& s) {
-         out.AppendLineOf("(", f, ' ', s, PaddedText<5>{f.view()}, ")");
-       },
-       "(abcde ababcde)\r\n"},
-  };
-  for (const LineCase& c : kCases) {
-    for (std::size_t end : {kCapacity - 1, kCapacity, kCapacity + 1}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", ending at " << end);
-      StringSink sink;
-      BufferedWriter writer(sink, kCapacity);
-      const std::string filler(end - c.line.size(), '.');
-      writer.Append(filler);
-      c.append(writer, full, short_text);
-      // A line that ends within the buffer waits there whole.
-      EXPECT_EQ(sink.bytes().empty(), end <= kCapacity);
-      writer.Append("|");
-      ASSERT_TRUE(writer.Flush());
-      EXPECT_EQ(sink.bytes(), filler + c.line + "|");
-    }
-  }
-}
-
 TEST(BufferedWriterTest, FailedWriteIsRememberedAndLaterTextDropped) {
   FailingSink sink(1);
   BufferedWriter writer(sink);

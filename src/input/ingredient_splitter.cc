@@ -11,21 +11,21 @@ namespace {
 
 // The constant texts, each followed by zero bytes up to the longest
 // capacity, so that they are padded (see IngredientParts).
-using PaddedText = std::array<char, kIngredientTextCapacity>;
+using PaddedConstant = std::array<char, kIngredientTextCapacity>;
 static_assert(kQuantityTextCapacity <= kIngredientTextCapacity &&
               kUnitTextCapacity <= kIngredientTextCapacity);
 
 // What a field without a quantity in front is given: one, of no unit.
-constexpr PaddedText kNoQuantityBytes = {'1'};
+constexpr PaddedConstant kNoQuantityBytes = {'1'};
 constexpr std::string_view kNoQuantityText(kNoQuantityBytes.data(), 1);
-constexpr PaddedText kNoUnitBytes = {'x', ' '};
+constexpr PaddedConstant kNoUnitBytes = {'x', ' '};
 constexpr std::string_view kNoUnitText(kNoUnitBytes.data(), 2);
 // Stands in for the ingredient of a field that holds a single character.
-constexpr PaddedText kUnknownIngredientBytes = {'?'};
+constexpr PaddedConstant kUnknownIngredientBytes = {'?'};
 constexpr std::string_view kUnknownIngredient(kUnknownIngredientBytes.data(),
                                               1);
 // What an empty unit or ingredient text views.
-constexpr PaddedText kNoTextBytes = {};
+constexpr PaddedConstant kNoTextBytes = {};
 constexpr std::string_view kNoText(kNoTextBytes.data(), 0);
 
 // The characters that open and make up a quantity: the digits, "-" and "/".

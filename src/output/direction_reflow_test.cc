@@ -86,7 +86,9 @@ TEST(ReflowDirectionsTest, JoinsAndBreaksEntriesAtSpaces) {
     StringSink sink;
     {
       BufferedWriter output(sink);
-      ReflowText work("left over from an earlier recipe");
+      ReflowWork work;
+      work.joined.Assign("left over from an earlier recipe");
+      work.line.Assign("and a line left over too");
       ReflowDirections(store, work, output);
       ASSERT_TRUE(output.Flush());
     }

@@ -74,7 +74,7 @@ void RecipeWriter::WriteRecipe(const RecipeStore& store) {
   output_.EndLine();
   WriteIngredients(store);
   output_.EndLine();
-  ReflowDirections(store, reflow_text_, output_);
+  ReflowDirections(store, reflow_work_, output_);
   output_.AppendLine(kBlockEnd);
 }
 

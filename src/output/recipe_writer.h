@@ -14,7 +14,7 @@
 namespace rcpcnv {
 
 // Writes the recipes of one run. It owns the cache that the ingredient
-// quantities are formatted through and the work text of the direction
+// quantities are formatted through and the work texts of the direction
 // reflow, so one writer serves a whole run.
 class RecipeWriter {
  public:
@@ -32,7 +32,7 @@ class RecipeWriter {
   void WriteIngredients(const RecipeStore& store);
 
   QuantityFormatCache quantities_;
-  ReflowText reflow_text_;
+  ReflowWork reflow_work_;
   BufferedWriter& output_;
   BufferedWriter& progress_;
 };
