@@ -167,11 +167,6 @@ std::uint64_t Real40::Key() const {
   return (negative_ ? std::uint64_t{1} << 63 : 0) | MagnitudeKey();
 }
 
-bool operator==(Real40 a, Real40 b) {
-  return a.negative_ == b.negative_ && a.exponent_ == b.exponent_ &&
-         a.significand_ == b.significand_;
-}
-
 bool operator<(Real40 a, Real40 b) {
   if (a.negative_ != b.negative_) return a.negative_;
   return a.negative_ ? a.MagnitudeKey() > b.MagnitudeKey()

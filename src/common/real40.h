@@ -43,7 +43,6 @@ class Real40 {
   // REQUIRES: b is not zero.
   friend Real40 operator/(Real40 a, Real40 b);
 
-  friend bool operator==(Real40 a, Real40 b);
   friend bool operator<(Real40 a, Real40 b);
   friend bool operator>(Real40 a, Real40 b) { return b < a; }
 

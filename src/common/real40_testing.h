@@ -1,5 +1,5 @@
-// For tests only: a Real40 shown as a double, for messages and for
-// comparisons with a reference computed in double arithmetic.
+// For tests only: Real40 values compared, and shown as doubles, for messages
+// and for comparisons with a reference computed in double arithmetic.
 
 #ifndef RCPCNV_COMMON_REAL40_TESTING_H_
 #define RCPCNV_COMMON_REAL40_TESTING_H_
@@ -10,6 +10,9 @@
 #include "common/real40.h"
 
 namespace rcpcnv {
+
+// Equal values have equal keys, and different values different ones.
+inline bool operator==(Real40 a, Real40 b) { return a.Key() == b.Key(); }
 
 // The value of `x` as a double, exactly (40 significant bits fit in a
 // double's 53), found with the type's own operations: halvings and

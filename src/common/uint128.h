@@ -26,7 +26,6 @@ class TwoWordUint128 {
   constexpr TwoWordUint128(std::uint64_t high, std::uint64_t low)
       : high_(high), low_(low) {}
 
-  constexpr std::uint64_t High() const { return high_; }
   // The low 64 bits, as a cast of the built-in type gives them.
   explicit constexpr operator std::uint64_t() const { return low_; }
 

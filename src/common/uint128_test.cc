@@ -37,11 +37,11 @@ std::vector<Two> Operands() {
   return operands;
 }
 
-// Reads a two-word value with the 64-bit words alone: High() and the cast.
+// Reads a two-word value with the 64-bit words alone, by a shift and casts.
 std::string Hex(Two value) {
   char text[40];
   std::snprintf(text, sizeof text, "%016llx%016llx",
-                static_cast<unsigned long long>(value.High()),
+                static_cast<unsigned long long>(std::uint64_t(value >> 64)),
                 static_cast<unsigned long long>(std::uint64_t(value)));
   return text;
 }
@@ -72,7 +72,7 @@ TEST(TwoWordUint128Test, QuotientAndRestRebuildTheDividend) {
 __extension__ typedef unsigned __int128 Builtin;
 
 Builtin ToBuiltin(Two value) {
-  return Builtin{value.High()} << 64 | std::uint64_t(value);
+  return Builtin{std::uint64_t(value >> 64)} << 64 | std::uint64_t(value);
 }
 
 std::string Hex(Builtin value) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/real40_testing.h"
 #include "input/record_fields.h"
 #include "quantity/quantity_cache.h"
 #include "recipe/recipe_store.h"

@@ -8,6 +8,7 @@
 #include "common/buffered_writer.h"
 #include "common/test_doubles.h"
 #include "recipe/recipe_store.h"
+#include "recipe/recipe_store_testing.h"
 
 namespace rcpcnv {
 namespace {

@@ -217,12 +217,6 @@ void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
   }
 }
 
-void RecipeNormaliser::NormaliseIngredientByRules(
-    IngredientEntry& entry) const {
-  entry.invalid_unit.reset();
-  ApplyRulesAfterCase(entry, codes_, CapitaliseFindingDash(entry.text));
-}
-
 const UnitRemap* RecipeNormaliser::SettledUnit(const UnitCode& code) const {
   if (!code.full()) return nullptr;
   const std::uint8_t row = settled_[UnitCodePair(code.view())];

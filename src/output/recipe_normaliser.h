@@ -28,11 +28,6 @@ class RecipeNormaliser {
   // invalid_unit included.
   void NormaliseRecipe(RecipeStore& store) const;
 
-  // Rewrites one ingredient as NormaliseRecipe does, applying every rule in
-  // turn where NormaliseRecipe takes a short cut through SettledUnit for the
-  // most common entries; the tests hold the two equal.
-  void NormaliseIngredientByRules(IngredientEntry& entry) const;
-
   // The row that settles `code`, the unit text's first two characters, where
   // no rule after the tablespoon and case rule but the remap table can change
   // it: the code that rule makes of it is accepted or remapped, and neither
@@ -40,9 +35,9 @@ class RecipeNormaliser {
   // may change. Each accepted code settles as itself, each remapped one as
   // its row of kUnitRemapTable. nullptr for any other code, a code of fewer
   // than two characters included.
+ private:
   const UnitRemap* SettledUnit(const UnitCode& code) const;
 
- private:
   const UnitCodeTable& codes_;
   // One entry per pair of two characters (see UnitCodeTable), holding 0 or
   // one more than the row of the settled units that SettledUnit returns.

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/real40_testing.h"
 #include "common/test_doubles.h"
 #include "output/recipe_writer.h"
 #include "output/unit_codes.h"
@@ -118,22 +118,6 @@ constexpr NormaliseCase kNormaliseCases[] = {
     {1, "ZUCCHINI SLICE ", "thin", "      1 ea Zucchini slice thin", ""},
 };
 
-// The rules for the first entry of a store, through the short cut and
-// without it: both must give the same entry.
-struct Normaliser {
-  const char* name;
-  void (*normalise)(const RecipeNormaliser&, RecipeStore&);
-};
-
-const Normaliser kNormalisers[] = {
-    {"NormaliseRecipe", [](const RecipeNormaliser& n,
-                           RecipeStore& store) { n.NormaliseRecipe(store); }},
-    {"NormaliseIngredientByRules",
-     [](const RecipeNormaliser& n, RecipeStore& store) {
-       n.NormaliseIngredientByRules(store.ingredients[0]);
-     }},
-};
-
 // A unit code table, filled, and a normaliser over it.
 struct Normalising {
   Normalising() { InitUnitCodes(codes); }
@@ -143,66 +127,75 @@ struct Normalising {
 
 TEST(NormaliseIngredientTest, WritesTheImportFormatLineAndWarnings) {
   const Normalising n;
-  for (const Normaliser& normaliser : kNormalisers) {
-    for (const NormaliseCase& c : kNormaliseCases) {
-      SCOPED_TRACE(testing::Message()
-                   << normaliser.name << " " << c.quantity << " ["
-                   << c.unit_word << "] [" << c.text << "]");
-      RecipeStore store;
-      AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
-      IngredientEntry& entry = store.ingredients[0];
-      StringSink sink;
-      BufferedWriter out(sink);
+  for (const NormaliseCase& c : kNormaliseCases) {
+    SCOPED_TRACE(testing::Message() << c.quantity << " [" << c.unit_word
+                                    << "] [" << c.text << "]");
+    RecipeStore store;
+    AddIngredient(store, Quantity::FromInt(c.quantity), c.unit_word, c.text);
+    IngredientEntry& entry = store.ingredients[0];
+    StringSink sink;
+    BufferedWriter out(sink);
 
-      normaliser.normalise(n.normaliser, store);
-      if (entry.invalid_unit) AppendInvalidUnitLine(*entry.invalid_unit, out);
-      AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
-                           entry.text, out);
+    n.normaliser.NormaliseRecipe(store);
+    if (entry.invalid_unit) AppendInvalidUnitLine(*entry.invalid_unit, out);
+    AppendIngredientLine(FormatQuantity(entry.quantity), entry.unit_code,
+                         entry.text, out);
 
-      ASSERT_TRUE(out.Flush());
-      std::string expected = std::string(c.line) + "\r\n";
-      if (!c.warning.empty())
-        expected = std::string(c.warning) + "\r\n" + expected;
-      EXPECT_EQ(sink.bytes(), expected);
-      EXPECT_TRUE(IsKnownUnit(n.codes, entry.unit_code.view()));
-      EXPECT_TRUE(entry.quantity ==
-                  Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
+    ASSERT_TRUE(out.Flush());
+    std::string expected = std::string(c.line) + "\r\n";
+    if (!c.warning.empty()) {
+      expected = std::string(c.warning) + "\r\n" + expected;
     }
+    EXPECT_EQ(sink.bytes(), expected);
+    EXPECT_TRUE(IsKnownUnit(n.codes, entry.unit_code.view()));
+    EXPECT_TRUE(entry.quantity ==
+                Quantity::FromInt(c.quantity == 0 ? 1 : c.quantity));
   }
 }
 
+// The code an entry's warning names, or nothing when it has none.
+std::optional<std::string_view> Refused(const IngredientEntry& entry) {
+  if (!entry.invalid_unit) return std::nullopt;
+  return entry.invalid_unit->view();
+}
+
 // Every pair of bytes as a unit code, alone and at the start of a longer
-// unit word, before a text with and without " -": the short cut must leave
-// every entry as the rules do.
+// unit word, before a text without " -", which takes the short cut where the
+// code settles by its two characters, and before the same text ending in
+// " -", which takes every rule in turn: the two must leave the same entry,
+// but for the ";" that the dash rule leaves at the end of the text. The
+// message is put together only for a case that fails, of 262,144.
 TEST(NormaliseIngredientTest, ShortCutAgreesWithTheRulesForEveryCode) {
   const Normalising n;
+  RecipeStore store;
+  RecipeStore store_by_rules;
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
       const std::string pair = {static_cast<char>(first),
                                 static_cast<char>(second)};
       for (const std::string& word : {pair, pair + "rrots, "}) {
-        for (std::string_view text : {"FRESH garlic", "a -b"}) {
-          SCOPED_TRACE(testing::Message() << first << " " << second << " ["
-                                          << word << "] [" << text << "]");
-          RecipeStore store;
-          RecipeStore store_by_rules;
+        for (std::string_view text : {"FRESH garlic", "a"}) {
+          ClearRecipe(store);
+          ClearRecipe(store_by_rules);
           AddIngredient(store, Quantity(), word, text);
-          AddIngredient(store_by_rules, Quantity(), word, text);
-          IngredientEntry& by_rules = store_by_rules.ingredients[0];
-          IngredientEntry& entry = store.ingredients[0];
-
-          n.normaliser.NormaliseIngredientByRules(by_rules);
+          AddIngredient(store_by_rules, Quantity(), word,
+                        std::string(text) + " -");
           n.normaliser.NormaliseRecipe(store);
-          const std::optional<UnitCode>& refused_by_rules =
-              by_rules.invalid_unit;
-          const std::optional<UnitCode>& refused = entry.invalid_unit;
-          ASSERT_EQ(refused.has_value(), refused_by_rules.has_value());
-          if (refused) {
-            EXPECT_EQ(refused->view(), refused_by_rules->view());
+          n.normaliser.NormaliseRecipe(store_by_rules);
+          const IngredientEntry& entry = store.ingredients[0];
+          const IngredientEntry& by_rules = store_by_rules.ingredients[0];
+          const std::string text_by_rules(by_rules.text.view());
+          if (Refused(entry) != Refused(by_rules) ||
+              entry.unit_code.view() != by_rules.unit_code.view() ||
+              std::string(entry.text.view()) + ";" != text_by_rules ||
+              !(entry.quantity == by_rules.quantity)) {
+            ADD_FAILURE() << first << " " << second << " [" << word << "] ["
+                          << text << "]: [" << entry.unit_code.view() << "] ["
+                          << entry.text.view() << "], by the rules ["
+                          << by_rules.unit_code.view() << "] [" << text_by_rules
+                          << "]";
+            return;
           }
-          EXPECT_EQ(entry.unit_code.view(), by_rules.unit_code.view());
-          EXPECT_EQ(entry.text.view(), by_rules.text.view());
-          EXPECT_TRUE(entry.quantity == by_rules.quantity);
         }
       }
     }
@@ -241,102 +234,6 @@ TEST(NormaliseIngredientTest, IgnoresWhatAnEarlierTextLeftPastTheEnd) {
 
     ASSERT_TRUE(out.Flush());
     EXPECT_EQ(sink.bytes(), std::string(c.line) + "\r\n");
-  }
-}
-
-// The lines are put together in the buffer where they fit whole, and
-// appended piece by piece where the buffer is nearly full: both give the
-// same bytes, wherever the buffer ends.
-TEST(AppendLinesTest, SameBytesWhereverTheBufferEnds) {
-  const QuantityText quantity("1-1/2  ");
-  const UnitCode code("ts");
-  const IngredientText text("Chopped fresh flat parsley l");
-  struct LineCase {
-    std::function<void(BufferedWriter&)> append;
-    std::string line;
-  };
-  const LineCase kCases[] = {
-      {[&](BufferedWriter& out) {
-         AppendIngredientLine(quantity, code, text, out);
-       },
-       "1-1/2   ts Chopped fresh flat parsley l\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode("bo"), out); },
-       " Invalid unit (bo) changed to \"ea\".\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode("c"), out); },
-       " Invalid unit (c) changed to \"ea\".\r\n"},
-      {[](BufferedWriter& out) { AppendInvalidUnitLine(UnitCode(""), out); },
-       " Invalid unit () changed to \"ea\".\r\n"},
-  };
-  for (const LineCase& c : kCases) {
-    const std::string filler(BufferedWriter::kBufferSize - c.line.size() - 8,
-                             '.');
-    for (std::size_t extra = 0; extra <= c.line.size() + 16; ++extra) {
-      SCOPED_TRACE(testing::Message() << c.line << " " << extra);
-      StringSink sink;
-      BufferedWriter out(sink);
-      out.Append(filler);
-      out.Append(std::string(extra, '-'));
-      c.append(out);
-      out.Append("|");
-      ASSERT_TRUE(out.Flush());
-      EXPECT_EQ(sink.bytes(), filler + std::string(extra, '-') + c.line + "|");
-    }
-  }
-}
-
-// The codes settled by their two characters alone: the code the rules
-// give them, and the word they put in front of the text ("-" for none
-// settled).
-TEST(NormaliseIngredientTest, SettledUnitGivesWhereTheRulesSettleACode) {
-  const Normalising n;
-  struct SettledCase {
-    std::string_view code;
-    std::string_view new_code;
-    std::string_view prefix;
-  };
-  constexpr SettledCase kCases[] = {
-      {"ts", "ts", ""},
-      {"TS", "ts", ""},
-      {"Tb", "T ", ""},
-      {"tb", "T ", ""},
-      {"TB", "T ", ""},
-      {"tB", "tb", ""},
-      {"T ", "T ", ""},
-      {"t ", "t ", ""},
-      {"ML", "ml", ""},
-      {"x ", "x ", ""},
-      {"X ", "x ", ""},
-      {"cu", "c ", ""},
-      {"Cu", "c ", ""},
-      {"C.", "c ", ""},
-      {"0Z", "oz", ""},
-      {"me", "ea", "Med "},
-      {"MD", "ea", "Med "},
-      {"sL", "ea", "Sl "},
-      {"EA", "ea", ""},
-      // The cloves and carrots rules may change these.
-      {"cl", "-", ""},
-      {"CL", "-", ""},
-      {"ca", "-", ""},
-      {"cA", "-", ""},
-      // Unknown codes, and codes of fewer than two characters.
-      {"bo", "-", ""},
-      {"eg", "-", ""},
-      {"1/", "-", ""},
-      {"\xc1\xe1", "-", ""},
-      {"t", "-", ""},
-      {"", "-", ""},
-  };
-  for (const SettledCase& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "[" << c.code << "]");
-    const UnitRemap* settled = n.normaliser.SettledUnit(UnitCode(c.code));
-    if (c.new_code == "-") {
-      EXPECT_EQ(settled, nullptr);
-      continue;
-    }
-    ASSERT_NE(settled, nullptr);
-    EXPECT_EQ(settled->new_code, c.new_code);
-    EXPECT_EQ(settled->prefix, c.prefix);
   }
 }
 

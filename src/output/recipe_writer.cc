@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "output/direction_reflow.h"
 
@@ -36,11 +37,11 @@ void WriteCategories(const RecipeStore& store, BufferedWriter& output) {
 // REQUIRES: the servings have at most four digits, as normalising leaves
 // them.
 void WriteServings(const RecipeStore& store, BufferedWriter& output) {
+  assert(store.servings <= 9999);
   std::array<char, 4> digits;
-  const char* const end =
-      std::to_chars(digits.data(), digits.data() + digits.size(),
-                    store.servings)
-          .ptr;
+  [[maybe_unused]] const auto [end, error] = std::to_chars(
+      digits.data(), digits.data() + digits.size(), store.servings);
+  assert(error == std::errc());
   output.Append(kServingsLabel);
   output.AppendLine(std::string_view(
       digits.data(), static_cast<std::size_t>(end - digits.data())));

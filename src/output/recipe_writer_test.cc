@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/real40_testing.h"
 #include "common/test_doubles.h"
 #include "output/recipe_normaliser.h"
 #include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
+#include "recipe/recipe_store_testing.h"
 
 namespace rcpcnv {
 namespace {
@@ -21,8 +23,9 @@ class RecipeWriterTest : public testing::Test {
     store_.servings = 4;
   }
 
-  // Writes the store's recipe after `before` in the output; returns all
-  // that was written, leaves warnings in progress_.
+  // Writes the store's recipe after `before` in the output and in the
+  // progress stream; returns all that was written to the output, leaves
+  // what the progress stream got in progress_.
   std::string Write(std::string_view before = "") {
     StringSink output_sink;
     StringSink progress_sink;
@@ -31,6 +34,7 @@ class RecipeWriterTest : public testing::Test {
     RecipeNormaliser normaliser(codes_);
     RecipeWriter writer(output, progress);
     output.Append(before);
+    progress.Append(before);
     normaliser.NormaliseRecipe(store_);
     writer.WriteRecipe(store_);
     EXPECT_TRUE(output.Flush());
@@ -112,16 +116,29 @@ TEST_F(RecipeWriterTest, WritesTheChickenSoupBlockAndItsWarning) {
 
 // Lines are put together in the buffer where they fit whole, and appended
 // piece by piece where the buffer is nearly full: both give the same bytes,
-// wherever in the block the buffer ends.
+// wherever in the block, or in the warnings on the progress stream, the
+// buffer ends. The warnings name codes of two, one and no characters, and
+// one ingredient line is as long as a line can be.
 TEST_F(RecipeWriterTest, SameBlockWhereverTheBufferEnds) {
-  FillChickenSoup(store_);
+  const auto fill = [](RecipeStore& store) {
+    FillChickenSoup(store);
+    AddIngredient(store, Quantity::FromRatio(3, 2), "tsp ",
+                  "chopped fresh flat parsley l");
+    AddIngredient(store, Quantity::FromInt(1), "c", "");
+    AddIngredient(store, Quantity::FromInt(12), "", "");
+  };
+  fill(store_);
   const std::string block = Write();
+  const std::string warnings = progress_;
+  ASSERT_NE(warnings.find("(c)"), std::string::npos);
+  ASSERT_NE(warnings.find("()"), std::string::npos);
   for (std::size_t room = 0; room <= block.size() + 80; ++room) {
     SCOPED_TRACE(testing::Message() << room << " bytes of room");
     const std::string filler(BufferedWriter::kBufferSize - room, '.');
     store_ = RecipeStore();
-    FillChickenSoup(store_);
+    fill(store_);
     ASSERT_EQ(Write(filler), filler + block);
+    ASSERT_EQ(progress_, filler + warnings);
   }
 }
 
@@ -144,6 +161,19 @@ TEST_F(RecipeWriterTest, ServingsOutsideOneTo9999BecomeOne) {
     EXPECT_EQ(store_.servings, c.stored);
   }
 }
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+// Servings of five digits would leave four bytes of the line unwritten;
+// normalising never leaves them, and the writer stops on them.
+TEST_F(RecipeWriterTest, FiveDigitServingsStopADebugBuild) {
+  store_.servings = 10000;
+  StringSink sink;
+  BufferedWriter output(sink);
+  BufferedWriter progress(sink);
+  RecipeWriter writer(output, progress);
+  EXPECT_DEATH(writer.WriteRecipe(store_), "servings");
+}
+#endif
 
 TEST_F(RecipeWriterTest, CategoriesAreCapitalisedTrimmedAndAlwaysSeparated) {
   struct {

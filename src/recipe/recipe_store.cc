@@ -40,8 +40,4 @@ void AddIngredient(RecipeStore& store, Quantity quantity,
   }
 }
 
-void AddDirection(RecipeStore& store, std::string_view text) {
-  if (DirectionLine* line = TakeDirection(store)) line->Assign(text);
-}
-
 }  // namespace rcpcnv

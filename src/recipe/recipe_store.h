@@ -80,10 +80,6 @@ DirectionLine* TakeDirection(RecipeStore& store);
 void AddIngredient(RecipeStore& store, Quantity quantity,
                    std::string_view unit_text, std::string_view text);
 
-// Appends a direction line, cut to its capacity, or drops it when the store
-// is full.
-void AddDirection(RecipeStore& store, std::string_view text);
-
 }  // namespace rcpcnv
 
 #endif  // RCPCNV_RECIPE_RECIPE_STORE_H_

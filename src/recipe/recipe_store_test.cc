@@ -3,30 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "recipe/recipe_store_testing.h"
 
 namespace rcpcnv {
 namespace {
 
-TEST(RecipeStoreTest, AddIngredientCutsTextsToTheirCapacities) {
-  RecipeStore store;
-  AddIngredient(store, Quantity(), "heaping-tablespoons", std::string(40, 'a'));
-  AddIngredient(store, Quantity(), "c", "flour");
-  AddIngredient(store, Quantity(), "", "");
-  ASSERT_EQ(store.ingredient_count, 3);
-  EXPECT_EQ(store.ingredients[0].unit_word.view(), "heaping-tablesp");
-  EXPECT_EQ(store.ingredients[0].unit_code.view(), "he");
-  EXPECT_EQ(store.ingredients[0].text.view(), std::string(28, 'a'));
-  EXPECT_EQ(store.ingredients[1].unit_word.view(), "c");
-  EXPECT_EQ(store.ingredients[1].unit_code.view(), "c");
-  EXPECT_TRUE(store.ingredients[2].unit_word.empty());
-  EXPECT_TRUE(store.ingredients[2].unit_code.empty());
-}
+// An ingredient as it is given, and the texts its entry keeps, cut to their
+// capacities (the unit code to the unit text's first two characters).
+struct IngredientCase {
+  std::string unit_text;
+  std::string text;
+  std::string_view unit_word;
+  std::string_view unit_code;
+  std::string stored_text;
+};
 
-TEST(RecipeStoreTest, AddDirectionKeepsFirst75Characters) {
-  RecipeStore store;
-  AddDirection(store, std::string(80, 'd'));
-  ASSERT_EQ(store.direction_count, 1);
-  EXPECT_EQ(store.directions[0].view(), std::string(75, 'd'));
+const IngredientCase kIngredientCases[] = {
+    {"heaping-tablespoons", std::string(40, 'a'), "heaping-tablesp", "he",
+     std::string(28, 'a')},
+    {"c", "flour", "c", "c", "flour"},
+    {"pounds ground", "beef", "pounds ground", "po", "beef"},
+    {"", "", "", "", ""},
+};
+
+// Each ingredient in a new store, and in an entry taken again after every
+// other one: cleared entries keep what they held, so an entry taken again
+// must hold only what the new ingredient gives it, empty parts included.
+TEST(RecipeStoreTest, AddIngredientKeepsOnlyTheNewTextsCutToCapacity) {
+  for (const IngredientCase& c : kIngredientCases) {
+    for (const IngredientCase* earlier :
+         {&c, &kIngredientCases[0], &kIngredientCases[2]}) {
+      SCOPED_TRACE("[" + c.unit_text + "] [" + c.text + "] after [" +
+                   earlier->unit_text + "]");
+      RecipeStore store;
+      AddIngredient(store, Quantity::FromInt(2), earlier->unit_text,
+                    earlier->text);
+      ClearRecipe(store);
+      AddIngredient(store, Quantity(), c.unit_text, c.text);
+      ASSERT_EQ(store.ingredient_count, 1);
+      const IngredientEntry& entry = store.ingredients[0];
+      EXPECT_TRUE(entry.quantity.IsZero());
+      EXPECT_EQ(entry.unit_word.view(), c.unit_word);
+      EXPECT_EQ(entry.unit_code.view(), c.unit_code);
+      EXPECT_EQ(entry.text.view(), c.stored_text);
+    }
+  }
 }
 
 TEST(RecipeStoreTest, BothTablesShareOneCapacityOf100) {
@@ -35,45 +58,26 @@ TEST(RecipeStoreTest, BothTablesShareOneCapacityOf100) {
   for (int i = 0; i < 50; ++i) AddIngredient(store, Quantity(), "c", "milk");
   EXPECT_EQ(store.direction_count, 60);
   EXPECT_EQ(store.ingredient_count, 40);
-  AddDirection(store, "dropped");
+  EXPECT_EQ(TakeDirection(store), nullptr);
+  EXPECT_EQ(TakeIngredient(store), nullptr);
   EXPECT_EQ(store.direction_count, 60);
-  EXPECT_EQ(store.directions[60].view(), "");
+  EXPECT_EQ(store.ingredient_count, 40);
 }
 
-TEST(RecipeStoreTest, ClearingEmptiesEntriesAndCounts) {
+// Clearing empties the categories and both tables, which then hand out
+// their entries again from the first.
+TEST(RecipeStoreTest, ClearingEmptiesCategoriesAndTables) {
   RecipeStore store;
   AddIngredient(store, Quantity::FromInt(2), "lb", "beef");
   AddDirection(store, "Brown the beef.");
-  store.categories[0].Assign("Main");
+  AddDirection(store, "Drain.");
+  for (CategoryName& slot : store.categories) slot.Assign("Main");
   ClearRecipe(store);
   EXPECT_EQ(store.ingredient_count, 0);
   EXPECT_EQ(store.direction_count, 0);
-  EXPECT_TRUE(store.categories[0].empty());
-}
-
-// Cleared entries keep what they held, so an entry taken again must hold
-// only what the new ingredient or direction gives it, empty parts included.
-TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewDirection) {
-  RecipeStore store;
-  AddDirection(store, "Brown the beef.");
-  AddDirection(store, "Drain.");
-  ClearRecipe(store);
-  AddDirection(store, "");
-  ASSERT_EQ(store.direction_count, 1);
-  EXPECT_TRUE(store.directions[0].empty());
-}
-
-TEST(RecipeStoreTest, EntryTakenAgainHoldsOnlyTheNewIngredient) {
-  RecipeStore store;
-  AddIngredient(store, Quantity::FromInt(2), "pounds ground", "beef");
-  ClearRecipe(store);
-  AddIngredient(store, Quantity(), "", "");
-  ASSERT_EQ(store.ingredient_count, 1);
-  const IngredientEntry& entry = store.ingredients[0];
-  EXPECT_TRUE(entry.quantity.IsZero());
-  EXPECT_TRUE(entry.unit_code.empty());
-  EXPECT_TRUE(entry.unit_word.empty());
-  EXPECT_TRUE(entry.text.empty());
+  for (const CategoryName& slot : store.categories) EXPECT_TRUE(slot.empty());
+  EXPECT_EQ(TakeDirection(store), &store.directions[0]);
+  EXPECT_EQ(TakeIngredient(store), &store.ingredients[0]);
 }
 
 }  // namespace
