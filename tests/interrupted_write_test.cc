@@ -1,9 +1,11 @@
-// Writes that a signal really interrupts. rcpcnv installs no signal handler,
-// so the system restarts its writes by itself and the whole program cannot
-// be made to see one (PipeTest stops and continues it instead). A process
-// with a handler installed without SA_RESTART does get short writes and
-// EINTR, and the file layer's writer must still deliver every byte, in
-// order: this test installs such a handler around a real pipe.
+// Writes that a signal really interrupts. rcpcnv's own handlers, which
+// remove the output's temporary file before the signal ends the run, are
+// installed with SA_RESTART, and every other signal it takes ends it, so the
+// system restarts its writes by itself and the whole program cannot be made
+// to see one (PipeTest stops and continues it instead). A process with a
+// handler installed without SA_RESTART does get short writes and EINTR, and
+// the file layer's writer must still deliver every byte, in order: this test
+// installs such a handler around a real pipe.
 
 #include <gtest/gtest.h>
 #include <pthread.h>

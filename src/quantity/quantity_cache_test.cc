@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/real40_testing.h"
@@ -26,41 +27,31 @@ std::vector<std::string> QuantityTexts() {
   return texts;
 }
 
-TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
-  QuantityParseCache cache;
-  const std::vector<std::string> texts = QuantityTexts();
-  // Twice through, the second time mostly from the table.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const std::string& text : texts) {
-      if (text.size() > QuantityParseCache::kLongestText) continue;
-      SCOPED_TRACE("text \"" + text + "\", pass " + std::to_string(pass));
-      bool expected_error = false;
-      Quantity expected = ParseQuantity(text, &expected_error);
-      bool error = !expected_error;
-      EXPECT_TRUE(cache.Parse(QuantityParseCache::Text(text), &error) ==
-                  expected);
-      EXPECT_EQ(error, expected_error);
-    }
-  }
-}
+// What a text held before it was given its own: nothing, or eight other
+// characters that stay past its end.
+constexpr std::string_view kEarlierTexts[] = {"", "77777777", "1-1/2 12"};
 
-// Each text of up to eight characters in a text that held eight others
-// before: the characters left past its end take no part, whether the answer
-// is parsed or remembered.
-TEST(QuantityCacheTest, CharactersLeftPastTheTextTakeNoPart) {
-  QuantityParseCache cache;
+// Every text twice through a new cache, the second time mostly answered from
+// the table, in a text that held each of the earlier ones: a cached answer
+// must always be the one for the text asked, the characters left past its
+// end taking no part, whether the answer is parsed or remembered.
+TEST(QuantityCacheTest, ParseAnswersAsParseQuantityDoes) {
   const std::vector<std::string> texts = QuantityTexts();
-  for (int pass = 0; pass < 4; ++pass) {
-    for (const std::string& text : texts) {
-      if (text.size() > QuantityParseCache::kLongestText) continue;
-      SCOPED_TRACE("text \"" + text + "\", pass " + std::to_string(pass));
-      QuantityParseCache::Text held(pass % 2 == 0 ? "77777777" : "1-1/2 12");
-      held.Assign(text);
-      bool expected_error = false;
-      Quantity expected = ParseQuantity(text, &expected_error);
-      bool error = !expected_error;
-      EXPECT_TRUE(cache.Parse(held, &error) == expected);
-      EXPECT_EQ(error, expected_error);
+  for (std::string_view earlier : kEarlierTexts) {
+    QuantityParseCache cache;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& text : texts) {
+        if (text.size() > QuantityParseCache::kLongestText) continue;
+        SCOPED_TRACE(testing::Message() << "text \"" << text << "\" after \""
+                                        << earlier << "\", pass " << pass);
+        QuantityParseCache::Text held(earlier);
+        held.Assign(text);
+        bool expected_error = false;
+        Quantity expected = ParseQuantity(text, &expected_error);
+        bool error = !expected_error;
+        EXPECT_TRUE(cache.Parse(held, &error) == expected);
+        EXPECT_EQ(error, expected_error);
+      }
     }
   }
 }
