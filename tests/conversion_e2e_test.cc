@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,34 +136,6 @@ TEST_F(ConversionE2eTest, ChickenSoupRecordGivesItsBlockAndOneWarning) {
             "vegetables and\r\n"
             "  cook until tender, about 20 minutes. Season to taste.\r\n"
             "-----\r\n");
-}
-
-// The bundled collection against its expected output, which was checked
-// line by line against the conversion rules.
-TEST_F(ConversionE2eTest, BundledExampleConvertsToItsExpectedOutput) {
-  const std::string examples = std::string(RCPCNV_SOURCE_DIR) + "/examples/";
-  RunResult result = Run({examples + "family.txt", "family.dkf"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            ConvertingConsole(examples + "family.txt", "family.dkf"));
-  EXPECT_EQ(result.out,
-            "1-Chicken Soup\r\n"
-            " Invalid unit (bo) changed to \"ea\".\r\n"
-            "      1 ea Box noodles\r\n"
-            "2-BUTTERMILK PANCAKES\r\n"
-            " Invalid unit (1/) changed to \"ea\".\r\n"
-            "      1 ea 1/2 c blueberries\r\n"
-            "3-GARLIC BREAD\r\n"
-            "4-Beef Stew\r\n"
-            " Invalid unit (.) changed to \"ea\".\r\n"
-            "      1 ea .5 qt water\r\n"
-            "5-Ice Water\r\n"
-            "End of File!\r\n");
-  std::ifstream expected(examples + "family.dkf", std::ios::binary);
-  std::ostringstream expected_bytes;
-  expected_bytes << expected.rdbuf();
-  ASSERT_FALSE(expected_bytes.str().empty());
-  EXPECT_EQ(ReadFile("family.dkf"), expected_bytes.str());
 }
 
 // Past 2 GiB a file needs 64-bit offsets, which a 32-bit build gets only by

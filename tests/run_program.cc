@@ -18,8 +18,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <span>
 #include <sstream>
 
 namespace rcpcnv::testing {
@@ -52,9 +50,40 @@ namespace {
 
 // The command line that runs a program of the build: the emulator's of a
 // cross build, nothing for a native one. The last entry only ends the list.
-const char* const kEmulatorWords[] = {RCPCNV_EMULATOR nullptr};
-const std::span<const char* const> kEmulator(kEmulatorWords,
-                                             std::size(kEmulatorWords) - 1);
+const char* const kBuiltEmulatorWords[] = {RCPCNV_BUILT_EMULATOR nullptr};
+
+// The program under test, $RCPCNV_PROGRAM where it is set (such as the
+// Windows build's rcpcnv.exe), otherwise the one this build made.
+const std::string& Program() {
+  static const std::string program = [] {
+    const char* chosen = std::getenv("RCPCNV_PROGRAM");
+    return std::string(
+        chosen != nullptr && *chosen != '\0' ? chosen : RCPCNV_BUILT_PROGRAM);
+  }();
+  return program;
+}
+
+// The words of the command line that runs the program under test: for a
+// program given by $RCPCNV_PROGRAM, those of $RCPCNV_PROGRAM_EMULATOR,
+// separated by blanks (wine, for a Windows program), otherwise the
+// emulator of this build.
+const std::vector<std::string>& EmulatorWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> split;
+    const char* chosen = std::getenv("RCPCNV_PROGRAM");
+    if (chosen == nullptr || *chosen == '\0') {
+      for (const char* word : kBuiltEmulatorWords) {
+        if (word != nullptr) split.emplace_back(word);
+      }
+      return split;
+    }
+    const char* emulator = std::getenv("RCPCNV_PROGRAM_EMULATOR");
+    std::istringstream line(emulator != nullptr ? emulator : "");
+    for (std::string word; line >> word;) split.push_back(word);
+    return split;
+  }();
+  return words;
+}
 
 // Root passes the permission bits through two capabilities. Taken out of the
 // bounding and inheritable sets, they are gone for the program this process
@@ -166,14 +195,18 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
 
 }  // namespace
 
-bool UnderEmulator() { return !kEmulator.empty(); }
+bool UnderEmulator() { return !EmulatorWords().empty(); }
 
-bool TestsWindowsProgram() { return RCPCNV_TESTED_ON_WINDOWS != 0; }
+bool TestsWindowsProgram() { return Program().ends_with(".exe"); }
 
 pid_t StartWindowsHolder(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
-  std::string holder = RCPCNV_WINDOWS_HELPER;
+  for (const std::string& word : EmulatorWords()) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  // The Windows build makes it in tests/ beside the program.
+  std::string holder =
+      (fs::path(Program()).parent_path() / "tests" / "hold_file.exe").string();
   argv.push_back(holder.data());
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -221,7 +254,9 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
   }
   // Opened here, so that a run as another user needs no way to the build
   // folder.
-  int program = ::open(RCPCNV_BINARY, O_RDONLY | O_CLOEXEC);
+  int program = ::open(Program().c_str(), O_RDONLY | O_CLOEXEC);
+  // Looked up before the fork, as the child may only make system calls.
+  const std::vector<std::string>& emulator = EmulatorWords();
   EXPECT_GE(program, 0);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -238,12 +273,14 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     for (const std::string& arg : options.wrapper) {
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
-    for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
+    for (const std::string& word : emulator) {
+      argv.push_back(const_cast<char*>(word.c_str()));
+    }
     // An emulator run as another user is given the program through the
     // descriptor opened above, as that user may have no way to the build
     // folder.
-    std::string program_path = RCPCNV_BINARY;
-    if (!kEmulator.empty() && options.user != 0 &&
+    std::string program_path = Program();
+    if (!emulator.empty() && options.user != 0 &&
         ::fcntl(program, F_SETFD, 0) == 0) {
       program_path = "/proc/self/fd/" + std::to_string(program);
     }
@@ -267,7 +304,7 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     // A wrapper and an emulator are given the program by its path.
     if (!options.wrapper.empty()) ::execvp(argv[0], argv.data());
-    if (kEmulator.empty()) ::fexecve(program, argv.data(), environ);
+    if (emulator.empty()) ::fexecve(program, argv.data(), environ);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

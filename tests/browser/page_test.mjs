@@ -88,10 +88,10 @@ async function assertAsNative(page, result, index, input, titles) {
 }
 
 for (const [mode, url] of Object.entries(where)) {
-  test(`${mode}: the examples, the fuzzer's seeds and a 20 MB adversarial collection convert as the native program converts them, with and without the option`, async () => {
+  test(`${mode}: the golden cases, the fuzzer's seeds and a 20 MB adversarial collection convert as the native program converts them, with and without the option`, async () => {
     const inputs = [
-      ...readdirSync(join(source, 'examples')).filter((name) => name.endsWith('.txt'))
-          .map((name) => join(source, 'examples', name)),
+      ...readdirSync(join(source, 'tests', 'golden')).filter((name) => name.endsWith('.txt')).sort()
+          .map((name) => join(source, 'tests', 'golden', name)),
       ...readdirSync(join(source, 'fuzz', 'corpus')).sort().map((name) => join(source, 'fuzz', 'corpus', name)),
       join(work, 'ADVERSARIAL.TXT'),
     ];
@@ -133,7 +133,7 @@ describe('one page over HTTP', () => {
     const cases = [['SOUTHERN.TXT', 'SOUTHERN.DKF'], ['soups.txt', 'soups.dkf'],
       ['Family Recipes', 'Family Recipes.DKF'], ['crème.brûlée.Txt', 'crème.brûlée.DKF']];
     for (const [name, saved] of cases) {
-      copyFileSync(join(source, 'examples', 'family.txt'), join(work, name));
+      copyFileSync(join(source, 'tests', 'golden', 'family.txt'), join(work, name));
     }
     const results = await convertFiles(opened.page, cases.map(([name]) => join(work, name)));
     assert.deepEqual(results.map((result) => result.saveName), cases.map(([, saved]) => saved));
@@ -192,7 +192,7 @@ describe('one page over HTTP', () => {
   test('a file that disappears before it is read is named with the reason', async () => {
     const make = spawnSync(makeCollection, ['--megabytes', '30', '--seed', '2', '--output', join(work, 'BIG.TXT')]);
     assert.equal(make.status, 0);
-    copyFileSync(join(source, 'examples', 'family.txt'), join(work, 'GONE.TXT'));
+    copyFileSync(join(source, 'tests', 'golden', 'family.txt'), join(work, 'GONE.TXT'));
     const before = await opened.page.locator('#results > li').count();
     await opened.page.locator('#picker').setInputFiles([join(work, 'BIG.TXT'), join(work, 'GONE.TXT')]);
     unlinkSync(join(work, 'GONE.TXT'));
@@ -208,7 +208,7 @@ describe('one page over HTTP', () => {
     const downloads = [];
     opened.page.on('download', (download) => downloads.push(download));
     const before = await opened.page.locator('#results > li').count();
-    await opened.page.locator('#picker').setInputFiles([join(work, 'BIG.TXT'), join(source, 'examples', 'family.txt')]);
+    await opened.page.locator('#picker').setInputFiles([join(work, 'BIG.TXT'), join(source, 'tests', 'golden', 'family.txt')]);
     await opened.page.locator('#working-text').filter({hasText: 'so far'}).waitFor();
     await opened.page.locator('#cancel').click();
     await waitForResults(opened.page, before + 2);
@@ -217,8 +217,8 @@ describe('one page over HTTP', () => {
         [['Cancelled.', null], ['Not converted: you pressed Cancel.', null]]);
     assert.equal(await opened.page.locator('#working').isHidden(), true);
     assert.equal(downloads.length, 0);
-    const [again] = await convertFiles(opened.page, [join(source, 'examples', 'family.txt')]);
-    await assertAsNative(opened.page, again, before + 2, join(source, 'examples', 'family.txt'), false);
+    const [again] = await convertFiles(opened.page, [join(source, 'tests', 'golden', 'family.txt')]);
+    await assertAsNative(opened.page, again, before + 2, join(source, 'tests', 'golden', 'family.txt'), false);
   });
 
   test('a hostile export runs nothing and shows every byte as text', async () => {
@@ -293,7 +293,7 @@ test('the keyboard alone: option, file picker, and Save', async () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'drop');
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
     assert.ok(chooser.isMultiple());
-    await chooser.setFiles(join(source, 'examples', 'family.txt'));
+    await chooser.setFiles(join(source, 'tests', 'golden', 'family.txt'));
     await waitForResults(page, 1);
     // On to the Save link, by the keyboard.
     let focused = '';
@@ -305,7 +305,7 @@ test('the keyboard alone: option, file picker, and Save', async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
     const {readFileSync} = await import('node:fs');
     const saved = readFileSync(await download.path());
-    assert.ok(saved.equals(runNative(native, join(source, 'examples', 'family.txt'), true).output));
+    assert.ok(saved.equals(runNative(native, join(source, 'tests', 'golden', 'family.txt'), true).output));
   } finally {
     await opened.context.close();
   }
