@@ -82,5 +82,21 @@ TEST_F(GoldenTest, EveryCaseConvertsToItsKeptBytes) {
   }
 }
 
+// The bundled example that README's first command converts is the golden
+// case "family", so its expected conversion is checked with the rest.
+TEST_F(GoldenTest, BundledExampleIsTheFamilyCase) {
+  for (const std::string name : {"family.txt", "family.dkf"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(fs::path(RCPCNV_SOURCE_DIR) / "examples" / name,
+                       std::ios::binary);
+    ASSERT_TRUE(file) << "no examples/" << name;
+    std::ostringstream example;
+    example << file.rdbuf();
+    std::string golden;
+    ASSERT_TRUE(ReadGolden(name, &golden));
+    EXPECT_TRUE(example.str() == golden);
+  }
+}
+
 }  // namespace
 }  // namespace rcpcnv::testing
