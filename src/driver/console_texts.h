@@ -41,6 +41,11 @@ inline constexpr std::array<std::string_view, 19> kUsageLines = {
     "",
 };
 
+// The last line in a console window of the run's own (a double-click in
+// Explorer), before the run waits for a key to let the window close.
+inline constexpr std::string_view kCloseWindowLine =
+    "Press any key to close this window.";
+
 }  // namespace rcpcnv
 
 #endif  // RCPCNV_DRIVER_CONSOLE_TEXTS_H_

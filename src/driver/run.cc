@@ -13,6 +13,7 @@
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
 #include "driver/terminal_text.h"
+#include "platform/console_window.h"
 #include "platform/error_text.h"
 #include "platform/file_io.h"
 #include "platform/file_open.h"
@@ -347,9 +348,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   return FinishRun(status, run);
 }
 
-}  // namespace
-
-int RunConverter(int argc, const char* const* argv) {
+int RunWithArguments(int argc, const char* const* argv) {
   UseUtf8Arguments(&argc, &argv);
   IgnoreSignalsOfFailedWrites();
   int error = 0;
@@ -373,6 +372,17 @@ int RunConverter(int argc, const char* const* argv) {
                     {"rcpcnv: not enough memory for the run"});
     return kExitIoFailure;
   }
+}
+
+}  // namespace
+
+// Whatever the run's end, a window of its own stays until the user has read
+// it.
+int RunConverter(int argc, const char* const* argv) {
+  const bool own_window = RunsInOwnConsoleWindow();
+  int status = RunWithArguments(argc, argv);
+  if (own_window) WaitForKeyBeforeClosing(kCloseWindowLine);
+  return status;
 }
 
 }  // namespace rcpcnv
