@@ -110,10 +110,11 @@ bool FileSource::FillChunk() {
 }
 
 // A console is given text, not bytes: the UTF-8 as UTF-16, so that it shows
-// every character as typed whatever its code page. Bytes that are no UTF-8
-// (a collection in an old code page) go to it as they are, shown in the
-// console's code page as any other program's would be. Files and pipes get
-// the bytes unchanged.
+// every character as typed whatever its code page. A line whose bytes are no
+// UTF-8 (a title in an old code page) goes to it as it is, shown in the
+// console's code page as any other program's would be; the choice is made
+// line by line, as a collection may mix both. Files and pipes get the bytes
+// unchanged.
 bool FileSink::Write(std::string_view bytes) {
   HANDLE handle = ToHandle(fd_);
   if (!IsConsole(handle)) return WriteBytes(handle, bytes, &error_);
@@ -131,16 +132,31 @@ bool FileSink::Write(std::string_view bytes) {
     std::memcpy(split_character_.data(), text.data() + text.size() - tail,
                 tail);
     text.remove_suffix(tail);
-    if (text.empty()) continue;
-    int count =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                              static_cast<int>(text.size()), wide.data(),
-                              static_cast<int>(wide.size()));
-    bool written =
-        count > 0 ? WriteConsoleText(handle, wide.data(),
-                                     static_cast<std::size_t>(count), &error_)
-                  : WriteBytes(handle, text, &error_);
-    if (!written) return false;
+    // The UTF-8 lines gather as UTF-16 and go in one call, up to a line
+    // that is no UTF-8.
+    std::size_t gathered = 0;
+    while (!text.empty()) {
+      std::size_t end = text.find('\n');
+      std::string_view line =
+          text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+      text.remove_prefix(line.size());
+      int count = ::MultiByteToWideChar(
+          CP_UTF8, MB_ERR_INVALID_CHARS, line.data(),
+          static_cast<int>(line.size()), wide.data() + gathered,
+          static_cast<int>(wide.size() - gathered));
+      if (count > 0) {
+        gathered += static_cast<std::size_t>(count);
+        continue;
+      }
+      if (!WriteConsoleText(handle, wide.data(), gathered, &error_) ||
+          !WriteBytes(handle, line, &error_)) {
+        return false;
+      }
+      gathered = 0;
+    }
+    if (!WriteConsoleText(handle, wide.data(), gathered, &error_)) {
+      return false;
+    }
   }
   return true;
 }
