@@ -155,7 +155,8 @@ class OutputFile::State {
   // replacement: the caller closes the one it was given.
   HANDLE flush_handle_ = INVALID_HANDLE_VALUE;
   bool has_temporary_ = false;
-  bool replaces_ = false;  // an existing output is replaced
+  bool replaces_ = false;      // an existing output is replaced
+  DWORD kept_attributes_ = 0;  // its Hidden and System attributes
 };
 
 // The output's name is made absolute and normalised once (GetFullPathNameW:
@@ -222,6 +223,8 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
   ::CloseHandle(writable);
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
+  kept_attributes_ =
+      existing.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return CreateTemporary();
 }
 
@@ -334,6 +337,12 @@ bool OutputFile::State::Commit(int* error) {
   pending_temporary = nullptr;
   if (placement.error == 0) {
     output_in_place = true;
+    // Not every ReplaceFileW keeps them (Wine's does not).
+    DWORD now = ::GetFileAttributesW(path_.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES &&
+        (now & kept_attributes_) != kept_attributes_) {
+      ::SetFileAttributesW(path_.c_str(), now | kept_attributes_);
+    }
     return true;
   }
   *error = ErrorNumber(placement.error);
