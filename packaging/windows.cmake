@@ -26,6 +26,8 @@ The easiest way: double-click ${page_name}, choose your export in the
 page that opens in your web browser, and save the converted file. It
 works offline, and nothing leaves the computer.
 ")
+  # (The line ends of a text put in are its own.)
+  string(REPLACE "\n" "\r\n" RCPCNV_PAGE_PARAGRAPH "${RCPCNV_PAGE_PARAGRAPH}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/read_me_windows.txt.in
                "${texts}/READ ME.txt" @ONLY NEWLINE_STYLE CRLF)
