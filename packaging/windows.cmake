@@ -1,10 +1,12 @@
 # The Windows installation and the ZIP that `cpack` makes of it: one folder
 # rcpcnv (no version in its name, so that a Path entry outlives the next
-# release) holding rcpcnv.exe, the browser page when RCPCNV_WEB_PAGE names
-# it, READ ME.txt, an example export with its conversion, and the licence
+# release) holding rcpcnv.exe, the browser page where RCPCNV_WEB_PAGE is
+# one, READ ME.txt, an example export with its conversion, and the licence
 # as plain text. The texts have Windows' line ends (CR LF).
 
-set(RCPCNV_WEB_PAGE "" CACHE FILEPATH
+# The page is the web preset's, where that build has made it before this
+# one is configured, as for the Debian package (packaging/CMakeLists.txt).
+set(RCPCNV_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/rcpcnv.html CACHE FILEPATH
     "The browser page (its built HTML file) to put in the Windows ZIP")
 set(folder rcpcnv)
 set(texts ${PROJECT_BINARY_DIR}/windows-texts)
@@ -15,10 +17,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/family.txt
         DESTINATION ${folder}/examples)
 
 set(RCPCNV_PAGE_PARAGRAPH "")
-if(RCPCNV_WEB_PAGE)
-  if(NOT EXISTS ${RCPCNV_WEB_PAGE})
-    message(FATAL_ERROR "RCPCNV_WEB_PAGE: no file ${RCPCNV_WEB_PAGE}")
-  endif()
+if(NOT EXISTS "${RCPCNV_WEB_PAGE}")
+  message(STATUS "The Windows ZIP without the browser page: no file "
+                 "'${RCPCNV_WEB_PAGE}' (RCPCNV_WEB_PAGE)")
+else()
   get_filename_component(page_name ${RCPCNV_WEB_PAGE} NAME)
   install(FILES ${RCPCNV_WEB_PAGE} DESTINATION ${folder})
   set(RCPCNV_PAGE_PARAGRAPH "
