@@ -279,10 +279,14 @@ describe('one page over HTTP', () => {
   });
 });
 
+// In a browser of its own: after the many downloads of the tests before
+// it, the shared browser no longer opens a file picker for a key press.
 test('the keyboard alone: option, file picker, and Save', async () => {
-  const opened = await openPage(browser, pageFileUrl(pagePath));
+  const own = await launchBrowser();
+  const opened = await openPage(own, pageFileUrl(pagePath));
   try {
     const {page} = opened;
+    await page.bringToFront();
     // The link to the command line's section first, then the option.
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('href')), '#command-line');
@@ -308,5 +312,6 @@ test('the keyboard alone: option, file picker, and Save', async () => {
     assert.ok(saved.equals(runNative(native, join(source, 'tests', 'golden', 'family.txt'), true).output));
   } finally {
     await opened.context.close();
+    await own.close();
   }
 });
