@@ -46,6 +46,13 @@ std::string ExportReason(const std::string& name) {
          name + " away first\r\n";
 }
 
+std::string UnreadableReason(const std::string& name) {
+  return "rcpcnv: " + name +
+         " may not be read, so it could be an MKC export and is not "
+         "replaced; name another output file, or move " +
+         name + " away first\r\n";
+}
+
 // What a case needs besides the input and the output.
 enum class Setup {
   kNone,
@@ -603,10 +610,11 @@ class EdgeTest : public ProgramTest {
   }
   // A FUSE view of `folder` at `view`, which passes on the inode numbers
   // under a device number of its own.
-  void Bindfs(const std::string& folder, const std::string& view) {
+  void Bindfs(const std::string& folder, const std::string& view,
+              const std::string& options = "") {
     Folder(view, 0755);
-    std::string command = "bindfs '" + Path(folder).string() + "' '" +
-                          Path(view).string() + "' 2>/dev/null";
+    std::string command = "bindfs " + options + " '" + Path(folder).string() +
+                          "' '" + Path(view).string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << view;
     mounted_.push_back(Path(view));
   }
@@ -1209,7 +1217,8 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
 // An existing file that begins like an MKC export, as every input that
 // converts does, is never replaced: another collection named by a slip, or
 // the input under a name that no identity check sees. Files that do not
-// begin so are replaced as ever; one the user may not read cannot tell.
+// begin so are replaced as ever. One the user may not read could be one,
+// even the input: a FUSE view may show a file as write-only.
 TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
   const std::string input = ManyRecipes(30);
   WriteFile("in.txt", input);
@@ -1288,7 +1297,7 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        ConvertingConsole("in.txt", "out.dkf"),
        "progress",
        {{"out.dkf", converted}}},
-      {"a 0200 file the user may not read, whatever it begins with",
+      {"a 0200 file the user may not read",
        kNeedsRoot,
        [&](EdgeTest& t) {
          t.Folder("home", 0755, kUser, kUserGroup);
@@ -1296,10 +1305,35 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        },
        {"in.txt", "home/out.dkf"},
        as_user,
+       1,
+       invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
+       "",
+       {{"home/out.dkf", southern, 0200, kUser, kUserGroup}}},
+      {"an empty 0200 file the user may not read",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/out.dkf", "", 0200, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       as_user,
        0,
        ConvertingConsole("in.txt", "home/out.dkf"),
        "progress",
        {{"home/out.dkf", converted, 0200, kUser, kUserGroup}}},
+      {"the input through a FUSE view that shows it write-only",
+       kNeedsRoot | kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755, kUser, kUserGroup);
+         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+         t.Bindfs("src", "view", "-o allow_other -p a-r");
+       },
+       {"src/in.txt", "view/in.txt"},
+       as_user,
+       1,
+       invalid("view/in.txt") + UnreadableReason("view/in.txt"),
+       "",
+       {{"src/in.txt", input}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }

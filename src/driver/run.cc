@@ -205,6 +205,13 @@ int RefuseOutput(Console& console, std::string_view name,
                              " looks like an MKC export, so it is not "
                              "replaced; name another output file, or move ",
                              name, " away first"});
+    case OutputRefusal::kUnreadable:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name,
+                             " may not be read, so it could be an MKC export "
+                             "and is not replaced; name another output file, "
+                             "or move ",
+                             name, " away first"});
     case OutputRefusal::kNotReplaceable:
       return RefuseFileName(console, kMessage, name,
                             {"rcpcnv: cannot replace ", name, ": ", reason});

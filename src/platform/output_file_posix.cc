@@ -93,10 +93,11 @@ class OutputFile::State {
   bool CountLink();
   // The steps of Open for a new output, for an existing one that is written
   // in place (the last link followed by the system when `follow`), and for
-  // an existing regular one open as `fd`, which `found` describes.
+  // an existing regular one open as `fd` (for reading too when
+  // `readable`), which `found` describes.
   int CreateNew();
   int OpenInPlace(bool follow, const FileIdentity& input);
-  int ReplaceRegular(int fd, const struct stat& found,
+  int ReplaceRegular(int fd, bool readable, const struct stat& found,
                      const FileIdentity& input);
   // What is wrong with the output open as `fd` (kNone: nothing), which
   // `found` described before it was opened (null: a file that is not
@@ -485,15 +486,16 @@ int OutputFile::State::Open(const char* name, int input_fd) {
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
   // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
   // as it always had to be, but stays as it is. It is opened for reading too
-  // where it may be read, for its first byte: one that may not be read
-  // cannot be the input, which the run has open for reading.
+  // where it may be read, for its first byte; one that may not be read is
+  // opened for writing alone, to tell why it is refused.
   constexpr int kExisting = O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = ::openat(folder_fd_, name_.c_str(), O_RDWR | kExisting);
-  if (fd < 0 && errno == EACCES) {
+  bool readable = fd >= 0 || errno != EACCES;
+  if (!readable) {
     fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kExisting);
   }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
-  return ReplaceRegular(fd, info, input);
+  return ReplaceRegular(fd, readable, info, input);
 }
 
 int OutputFile::State::Refuse(OutputRefusal refusal, int error) {
@@ -674,11 +676,17 @@ int OutputFile::State::CreateNew() {
   return -1;
 }
 
-int OutputFile::State::ReplaceRegular(int fd, const struct stat& found,
+int OutputFile::State::ReplaceRegular(int fd, bool readable,
+                                      const struct stat& found,
                                       const FileIdentity& input) {
   FileIdentity existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
-  // Read only where the file was opened for reading too.
+  // A file that may not be read could be an export, the input itself seen
+  // through a file system that shows it write-only; an empty one is none.
+  if (refusal == OutputRefusal::kNone && !readable &&
+      existing.info.st_size != 0) {
+    refusal = OutputRefusal::kUnreadable;
+  }
   if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
     refusal = OutputRefusal::kMkcExport;
   }
