@@ -1334,6 +1334,40 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        invalid("view/in.txt") + UnreadableReason("view/in.txt"),
        "",
        {{"src/in.txt", input}}},
+      {"progress appended to the input through a FUSE view that shows it "
+       "write-only",
+       kNeedsRoot | kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755, kUser, kUserGroup);
+         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+         t.Bindfs("src", "view", "-o allow_other -p a-r");
+         t.Folder("home", 0755, kUser, kUserGroup);
+       },
+       {"src/in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "view/in.txt",
+        .user = kUser,
+        .group = kUserGroup},
+       1,
+       "rcpcnv: standard output is a file that may not be read, so it could "
+       "be an MKC export; send it to another file\r\n",
+       "",
+       {{"src/in.txt", input}, {"home/out.dkf", kAbsent}}},
+      {"progress into an empty 0200 file the user may not read",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/log", "", 0200, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "home/log",
+        .user = kUser,
+        .group = kUserGroup},
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "",
+       {{"home/out.dkf", converted}, {"home/log", plain.out, 0200}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }
