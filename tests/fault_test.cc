@@ -1214,6 +1214,36 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   RunCases(cases, Available(), input, plain.out);
 }
 
+// A FUSE view of an append-only folder hides the mark, so the rename fails
+// only after the work, and the temporary file may not be removed either:
+// the reason line names it, and the old output is kept.
+TEST_F(EdgeTest, TemporaryFileThatCannotBeRemovedIsNamed) {
+  constexpr unsigned kNeeds = kNeedsFolderFlags | kNeedsBindfs;
+  if ((Available() & kNeeds) != kNeeds) {
+    GTEST_SKIP() << "needs root, a tmpfs that keeps chattr +a, and bindfs";
+  }
+  WriteFile("in.txt", ManyRecipes(30));
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  LockedFolder(FS_APPEND_FL, {"small/locked/out.dkf"});
+  Bindfs("small/locked", "view");
+
+  RunResult result = Run({"in.txt", "view/out.dkf"});
+  EXPECT_EQ(result.status, 2);
+  const std::string before = ConvertingConsole("in.txt", "view/out.dkf") +
+                             "rcpcnv: cannot replace view/out.dkf: Operation "
+                             "not permitted; the temporary file view/";
+  const std::string after = " cannot be removed either: delete it\r\n";
+  ASSERT_TRUE(result.err.starts_with(before) && result.err.ends_with(after))
+      << result.err;
+  std::string left = result.err.substr(
+      before.size(), result.err.size() - before.size() - after.size());
+  // That one alone, seen in the folder and through its view.
+  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{left, left}));
+  EXPECT_EQ(ReadFile("view/" + left), ReadFile("plain.dkf"));
+  EXPECT_EQ(ReadFile("view/out.dkf"), kOldOutput);
+}
+
 // An existing file that begins like an MKC export, as every input that
 // converts does, is never replaced: another collection named by a slip, or
 // the input under a name that no identity check sees. Files that do not

@@ -69,6 +69,7 @@ class OutputFile::State {
   OutputRefusal refusal_ = OutputRefusal::kNone;
   int refusal_error_ = 0;
   PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
+  PathText left_;  // the temporary file that a failed Commit could not remove
 
  private:
   // Opens the folder part of `path` as folder_fd_, one name at a time from
@@ -88,6 +89,9 @@ class OutputFile::State {
   void StepInto(int* from, int next, std::string_view name);
   // Refuses the link `name` in the folder the walk is in; returns -1.
   int RefuseLink(std::string_view name);
+  // Sets *text to `name` in folder_fd_ as the names walked spell it; false
+  // when they are not known or it does not fit.
+  bool SpellInFolder(std::string_view name, PathText* text) const;
   // Counts a link followed; false, with the refusal noted, past the
   // system's limit.
   bool CountLink();
@@ -511,12 +515,15 @@ int OutputFile::State::RefuseForLackOf(int error, OutputRefusal otherwise) {
                 error);
 }
 
+bool OutputFile::State::SpellInFolder(std::string_view name,
+                                      PathText* text) const {
+  return spelled_known_ && text->Assign(spelled_.view()) &&
+         (text->view().empty() || text->view() == "/" || text->Append("/")) &&
+         text->Append(name);
+}
+
 int OutputFile::State::RefuseLink(std::string_view name) {
-  bool told = spelled_known_ && refused_link_.Assign(spelled_.view()) &&
-              (refused_link_.view().empty() || refused_link_.view() == "/" ||
-               refused_link_.Append("/")) &&
-              refused_link_.Append(name);
-  if (!told) (void)refused_link_.Assign("");
+  if (!SpellInFolder(name, &refused_link_)) (void)refused_link_.Assign("");
   return Refuse(OutputRefusal::kLinkNotFollowed, 0);
 }
 
@@ -763,7 +770,13 @@ bool OutputFile::State::Commit(int* error) {
                             name_.c_str()) == 0;
   if (!renamed) {
     *error = errno;
-    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+    // A folder that lets no file be removed (append-only, seen through a
+    // file system that does not show the mark) keeps it: it is named.
+    if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
+      if (!SpellInFolder(temporary_.name.data(), &left_)) {
+        (void)left_.Assign(temporary_.name.data());
+      }
+    }
   }
   has_temporary_ = false;
   pending_temporary.store(nullptr);
@@ -786,8 +799,10 @@ std::string_view OutputFile::refused_link() const {
 }
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 // A failed rename leaves the old output as it was, and the temporary file
-// is removed.
-std::string_view OutputFile::left_temporary() const { return {}; }
+// is removed where the folder lets it be.
+std::string_view OutputFile::left_temporary() const {
+  return state_->left_.view();
+}
 bool OutputFile::conversion_kept() const { return false; }
 
 }  // namespace rcpcnv
