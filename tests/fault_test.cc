@@ -1398,6 +1398,22 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        ConvertingConsole("in.txt", "home/out.dkf"),
        "",
        {{"home/out.dkf", converted}, {"home/log", plain.out, 0200}}},
+      {"progress appended to root's log that the user may not read, opened "
+       "for the run as sudo or a service manager opens it",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/log", "earlier\r\n", 0600);
+       },
+       {"in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "home/log",
+        .user = kUser,
+        .group = kUserGroup},
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "",
+       {{"home/out.dkf", converted}, {"home/log", "earlier\r\n" + plain.out}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }

@@ -26,10 +26,11 @@ bool RegularFile(const char* name, FileIdentity* identity) {
 // Whether the regular file that the stream `fd` writes into, which `info`
 // describes, begins like an MKC export. A stream opened for writing alone,
 // as a shell opens it, is opened again for reading through /proc. Where the
-// user may not read it, *unreadable is set for one that is not empty: it
-// could be an export, the input itself seen through a file system that
-// shows it write-only. Without /proc nothing is known, and the file is
-// taken for none.
+// user may not read it, *unreadable is set for one of the user's own that is
+// not empty: it could be an export, the input itself seen through a file
+// system that shows it write-only. Another user's file was opened for the
+// run by one who may (sudo, a service manager writing a log); without /proc
+// nothing is known. Either is taken for none.
 bool StreamBeginsLikeMkcExport(int fd, const struct stat& info,
                                bool* unreadable) {
   if (OpenFileBeginsLikeMkcExport(fd)) return true;
@@ -37,7 +38,8 @@ bool StreamBeginsLikeMkcExport(int fd, const struct stat& info,
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   int reader = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (reader < 0) {
-    *unreadable = errno == EACCES && info.st_size != 0;
+    *unreadable =
+        errno == EACCES && info.st_size != 0 && info.st_uid == ::geteuid();
     return *unreadable;
   }
   struct stat opened;
