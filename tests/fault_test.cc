@@ -46,6 +46,13 @@ std::string ExportReason(const std::string& name) {
          name + " away first\r\n";
 }
 
+std::string UnreadableReason(const std::string& name) {
+  return "rcpcnv: " + name +
+         " may not be read, so it could be an MKC export and is not "
+         "replaced; name another output file, or move " +
+         name + " away first\r\n";
+}
+
 // What a case needs besides the input and the output.
 enum class Setup {
   kNone,
@@ -603,10 +610,11 @@ class EdgeTest : public ProgramTest {
   }
   // A FUSE view of `folder` at `view`, which passes on the inode numbers
   // under a device number of its own.
-  void Bindfs(const std::string& folder, const std::string& view) {
+  void Bindfs(const std::string& folder, const std::string& view,
+              const std::string& options = "") {
     Folder(view, 0755);
-    std::string command = "bindfs '" + Path(folder).string() + "' '" +
-                          Path(view).string() + "' 2>/dev/null";
+    std::string command = "bindfs " + options + " '" + Path(folder).string() +
+                          "' '" + Path(view).string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << view;
     mounted_.push_back(Path(view));
   }
@@ -1206,10 +1214,41 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   RunCases(cases, Available(), input, plain.out);
 }
 
+// A FUSE view of an append-only folder hides the mark, so the rename fails
+// only after the work, and the temporary file may not be removed either:
+// the reason line names it, and the old output is kept.
+TEST_F(EdgeTest, TemporaryFileThatCannotBeRemovedIsNamed) {
+  constexpr unsigned kNeeds = kNeedsFolderFlags | kNeedsBindfs;
+  if ((Available() & kNeeds) != kNeeds) {
+    GTEST_SKIP() << "needs root, a tmpfs that keeps chattr +a, and bindfs";
+  }
+  WriteFile("in.txt", ManyRecipes(30));
+  RunResult plain = Run({"in.txt", "plain.dkf"});
+  ASSERT_EQ(plain.status, 0);
+  LockedFolder(FS_APPEND_FL, {"small/locked/out.dkf"});
+  Bindfs("small/locked", "view");
+
+  RunResult result = Run({"in.txt", "view/out.dkf"});
+  EXPECT_EQ(result.status, 2);
+  const std::string before = ConvertingConsole("in.txt", "view/out.dkf") +
+                             "rcpcnv: cannot replace view/out.dkf: Operation "
+                             "not permitted; the temporary file view/";
+  const std::string after = " cannot be removed either: delete it\r\n";
+  ASSERT_TRUE(result.err.starts_with(before) && result.err.ends_with(after))
+      << result.err;
+  std::string left = result.err.substr(
+      before.size(), result.err.size() - before.size() - after.size());
+  // That one alone, seen in the folder and through its view.
+  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{left, left}));
+  EXPECT_EQ(ReadFile("view/" + left), ReadFile("plain.dkf"));
+  EXPECT_EQ(ReadFile("view/out.dkf"), kOldOutput);
+}
+
 // An existing file that begins like an MKC export, as every input that
 // converts does, is never replaced: another collection named by a slip, or
 // the input under a name that no identity check sees. Files that do not
-// begin so are replaced as ever; one the user may not read cannot tell.
+// begin so are replaced as ever. One the user may not read could be one,
+// even the input: a FUSE view may show a file as write-only.
 TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
   const std::string input = ManyRecipes(30);
   WriteFile("in.txt", input);
@@ -1288,7 +1327,7 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        ConvertingConsole("in.txt", "out.dkf"),
        "progress",
        {{"out.dkf", converted}}},
-      {"a 0200 file the user may not read, whatever it begins with",
+      {"a 0200 file the user may not read",
        kNeedsRoot,
        [&](EdgeTest& t) {
          t.Folder("home", 0755, kUser, kUserGroup);
@@ -1296,10 +1335,85 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        },
        {"in.txt", "home/out.dkf"},
        as_user,
+       1,
+       invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
+       "",
+       {{"home/out.dkf", southern, 0200, kUser, kUserGroup}}},
+      {"an empty 0200 file the user may not read",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/out.dkf", "", 0200, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       as_user,
        0,
        ConvertingConsole("in.txt", "home/out.dkf"),
        "progress",
        {{"home/out.dkf", converted, 0200, kUser, kUserGroup}}},
+      {"the input through a FUSE view that shows it write-only",
+       kNeedsRoot | kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755, kUser, kUserGroup);
+         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+         t.Bindfs("src", "view", "-o allow_other -p a-r");
+       },
+       {"src/in.txt", "view/in.txt"},
+       as_user,
+       1,
+       invalid("view/in.txt") + UnreadableReason("view/in.txt"),
+       "",
+       {{"src/in.txt", input}}},
+      {"progress appended to the input through a FUSE view that shows it "
+       "write-only",
+       kNeedsRoot | kNeedsBindfs,
+       [&](EdgeTest& t) {
+         t.Folder("src", 0755, kUser, kUserGroup);
+         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+         t.Bindfs("src", "view", "-o allow_other -p a-r");
+         t.Folder("home", 0755, kUser, kUserGroup);
+       },
+       {"src/in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "view/in.txt",
+        .user = kUser,
+        .group = kUserGroup},
+       1,
+       "rcpcnv: standard output is a file that may not be read, so it could "
+       "be an MKC export; send it to another file\r\n",
+       "",
+       {{"src/in.txt", input}, {"home/out.dkf", kAbsent}}},
+      {"progress into an empty 0200 file the user may not read",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/log", "", 0200, kUser, kUserGroup);
+       },
+       {"in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "home/log",
+        .user = kUser,
+        .group = kUserGroup},
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "",
+       {{"home/out.dkf", converted}, {"home/log", plain.out, 0200}}},
+      {"progress appended to root's log that the user may not read, opened "
+       "for the run as sudo or a service manager opens it",
+       kNeedsRoot,
+       [&](EdgeTest& t) {
+         t.Folder("home", 0755, kUser, kUserGroup);
+         t.Make("home/log", "earlier\r\n", 0600);
+       },
+       {"in.txt", "home/out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "home/log",
+        .user = kUser,
+        .group = kUserGroup},
+       0,
+       ConvertingConsole("in.txt", "home/out.dkf"),
+       "",
+       {{"home/out.dkf", converted}, {"home/log", "earlier\r\n" + plain.out}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }

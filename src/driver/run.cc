@@ -109,7 +109,11 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   if (found.error_on_file) {
     fd = found.stream == kStandardError ? StandardOutputFile() : kNoFile;
   }
-  if (fd != kNoFile && found.on_export) {
+  if (fd != kNoFile && found.unreadable) {
+    WriteLineDirect(fd, {"rcpcnv: ", found.stream,
+                         " is a file that may not be read, so it could be an "
+                         "MKC export; send it to another file"});
+  } else if (fd != kNoFile && found.on_export) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
                          " is a file that looks like an MKC export; send it "
                          "to another file"});
@@ -204,6 +208,13 @@ int RefuseOutput(Console& console, std::string_view name,
                             {"rcpcnv: ", name,
                              " looks like an MKC export, so it is not "
                              "replaced; name another output file, or move ",
+                             name, " away first"});
+    case OutputRefusal::kUnreadable:
+      return RefuseFileName(console, kMessage, name,
+                            {"rcpcnv: ", name,
+                             " may not be read, so it could be an MKC export "
+                             "and is not replaced; name another output file, "
+                             "or move ",
                              name, " away first"});
     case OutputRefusal::kNotReplaceable:
       return RefuseFileName(console, kMessage, name,

@@ -58,6 +58,8 @@ enum class OutputRefusal {
   kOthersFile,       // another user's regular file or FIFO in a sticky
                      // world-writable folder
   kMkcExport,        // an existing file that begins like an MKC export
+  kUnreadable,       // an existing file, not empty, that may not be read:
+                     // it could be an MKC export
   kNotReplaceable,   // a mount point, or another user's file in a sticky
                      // folder: the rename would fail
   kAttributesLost,   // its owner or attributes could not be given to the

@@ -69,6 +69,7 @@ class OutputFile::State {
   OutputRefusal refusal_ = OutputRefusal::kNone;
   int refusal_error_ = 0;
   PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
+  PathText left_;  // the temporary file that a failed Commit could not remove
 
  private:
   // Opens the folder part of `path` as folder_fd_, one name at a time from
@@ -88,15 +89,19 @@ class OutputFile::State {
   void StepInto(int* from, int next, std::string_view name);
   // Refuses the link `name` in the folder the walk is in; returns -1.
   int RefuseLink(std::string_view name);
+  // Sets *text to `name` in folder_fd_ as the names walked spell it; false
+  // when they are not known or it does not fit.
+  bool SpellInFolder(std::string_view name, PathText* text) const;
   // Counts a link followed; false, with the refusal noted, past the
   // system's limit.
   bool CountLink();
   // The steps of Open for a new output, for an existing one that is written
   // in place (the last link followed by the system when `follow`), and for
-  // an existing regular one open as `fd`, which `found` describes.
+  // an existing regular one open as `fd` (for reading too when
+  // `readable`), which `found` describes.
   int CreateNew();
   int OpenInPlace(bool follow, const FileIdentity& input);
-  int ReplaceRegular(int fd, const struct stat& found,
+  int ReplaceRegular(int fd, bool readable, const struct stat& found,
                      const FileIdentity& input);
   // What is wrong with the output open as `fd` (kNone: nothing), which
   // `found` described before it was opened (null: a file that is not
@@ -485,15 +490,16 @@ int OutputFile::State::Open(const char* name, int input_fd) {
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
   // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
   // as it always had to be, but stays as it is. It is opened for reading too
-  // where it may be read, for its first byte: one that may not be read
-  // cannot be the input, which the run has open for reading.
+  // where it may be read, for its first byte; one that may not be read is
+  // opened for writing alone, to tell why it is refused.
   constexpr int kExisting = O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = ::openat(folder_fd_, name_.c_str(), O_RDWR | kExisting);
-  if (fd < 0 && errno == EACCES) {
+  bool readable = fd >= 0 || errno != EACCES;
+  if (!readable) {
     fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kExisting);
   }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
-  return ReplaceRegular(fd, info, input);
+  return ReplaceRegular(fd, readable, info, input);
 }
 
 int OutputFile::State::Refuse(OutputRefusal refusal, int error) {
@@ -509,12 +515,15 @@ int OutputFile::State::RefuseForLackOf(int error, OutputRefusal otherwise) {
                 error);
 }
 
+bool OutputFile::State::SpellInFolder(std::string_view name,
+                                      PathText* text) const {
+  return spelled_known_ && text->Assign(spelled_.view()) &&
+         (text->view().empty() || text->view() == "/" || text->Append("/")) &&
+         text->Append(name);
+}
+
 int OutputFile::State::RefuseLink(std::string_view name) {
-  bool told = spelled_known_ && refused_link_.Assign(spelled_.view()) &&
-              (refused_link_.view().empty() || refused_link_.view() == "/" ||
-               refused_link_.Append("/")) &&
-              refused_link_.Append(name);
-  if (!told) (void)refused_link_.Assign("");
+  if (!SpellInFolder(name, &refused_link_)) (void)refused_link_.Assign("");
   return Refuse(OutputRefusal::kLinkNotFollowed, 0);
 }
 
@@ -674,11 +683,17 @@ int OutputFile::State::CreateNew() {
   return -1;
 }
 
-int OutputFile::State::ReplaceRegular(int fd, const struct stat& found,
+int OutputFile::State::ReplaceRegular(int fd, bool readable,
+                                      const struct stat& found,
                                       const FileIdentity& input) {
   FileIdentity existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
-  // Read only where the file was opened for reading too.
+  // A file that may not be read could be an export, the input itself seen
+  // through a file system that shows it write-only; an empty one is none.
+  if (refusal == OutputRefusal::kNone && !readable &&
+      existing.info.st_size != 0) {
+    refusal = OutputRefusal::kUnreadable;
+  }
   if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
     refusal = OutputRefusal::kMkcExport;
   }
@@ -755,7 +770,13 @@ bool OutputFile::State::Commit(int* error) {
                             name_.c_str()) == 0;
   if (!renamed) {
     *error = errno;
-    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+    // A folder that lets no file be removed (append-only, seen through a
+    // file system that does not show the mark) keeps it: it is named.
+    if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
+      if (!SpellInFolder(temporary_.name.data(), &left_)) {
+        (void)left_.Assign(temporary_.name.data());
+      }
+    }
   }
   has_temporary_ = false;
   pending_temporary.store(nullptr);
@@ -778,8 +799,10 @@ std::string_view OutputFile::refused_link() const {
 }
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 // A failed rename leaves the old output as it was, and the temporary file
-// is removed.
-std::string_view OutputFile::left_temporary() const { return {}; }
+// is removed where the folder lets it be.
+std::string_view OutputFile::left_temporary() const {
+  return state_->left_.view();
+}
 bool OutputFile::conversion_kept() const { return false; }
 
 }  // namespace rcpcnv

@@ -46,6 +46,7 @@ struct StreamOnFile {
   std::string_view file;       // "input" or "output"; empty for an export
   std::string_view name;       // the file's name as given
   bool on_export = false;      // the file begins like an MKC export
+  bool unreadable = false;     // or, not empty, may not be read to tell
   bool error_on_file = false;  // standard error is one of them
 };
 
@@ -55,7 +56,8 @@ struct StreamOnFile {
 // a regular file that begins like an MKC export (the input under a name that
 // no identity shows, or another collection). Its progress or its messages
 // would grow the input while it is read, land in the output, or be added to
-// an export. A file that may not be read is taken for no export.
+// an export. A file that is not empty and may not be read could be an
+// export too.
 StreamOnFile FindStreamOnRunFiles(const char* input_name,
                                   const char* output_name);
 

@@ -25,15 +25,23 @@ bool RegularFile(const char* name, FileIdentity* identity) {
 
 // Whether the regular file that the stream `fd` writes into, which `info`
 // describes, begins like an MKC export. A stream opened for writing alone,
-// as a shell opens it, is opened again for reading through /proc; where it
-// cannot be (a file the user may not read, no /proc), nothing is known, and
-// the file is taken for none: an input, which the run reads, could be read.
-bool StreamBeginsLikeMkcExport(int fd, const struct stat& info) {
+// as a shell opens it, is opened again for reading through /proc. Where the
+// user may not read it, *unreadable is set for one of the user's own that is
+// not empty: it could be an export, the input itself seen through a file
+// system that shows it write-only. Another user's file was opened for the
+// run by one who may (sudo, a service manager writing a log); without /proc
+// nothing is known. Either is taken for none.
+bool StreamBeginsLikeMkcExport(int fd, const struct stat& info,
+                               bool* unreadable) {
   if (OpenFileBeginsLikeMkcExport(fd)) return true;
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   int reader = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (reader < 0) return false;
+  if (reader < 0) {
+    *unreadable =
+        errno == EACCES && info.st_size != 0 && info.st_uid == ::geteuid();
+    return *unreadable;
+  }
   struct stat opened;
   bool begins = ::fstat(reader, &opened) == 0 && opened.st_dev == info.st_dev &&
                 opened.st_ino == info.st_ino &&
@@ -93,13 +101,15 @@ StreamOnFile FindStreamOnRunFiles(const char* input_name,
     if (!RegularFile(fd, &stream)) continue;
     bool on_input = has_input && MayBeOneFile(stream, input);
     bool on_output = has_output && MayBeOneFile(stream, output);
-    bool on_export =
-        !on_input && !on_output && StreamBeginsLikeMkcExport(fd, stream.info);
+    bool unreadable = false;
+    bool on_export = !on_input && !on_output &&
+                     StreamBeginsLikeMkcExport(fd, stream.info, &unreadable);
     if (!on_input && !on_output && !on_export) continue;
     if (fd == STDERR_FILENO) found.error_on_file = true;
     if (!found.stream.empty()) continue;
     found.stream = fd == STDOUT_FILENO ? kStandardOutput : kStandardError;
     found.on_export = on_export;
+    found.unreadable = unreadable;
     if (on_export) continue;
     found.file = on_input ? "input" : "output";
     found.name = on_input ? input_name : output_name;
