@@ -6,7 +6,7 @@
 # (g++-TRIPLE, package g++-TRIPLE) and the folder of the target's libraries
 # (/usr/TRIPLE). RCPCNV_QEMU is the qemu-user program that runs the target's
 # programs (package qemu-user); it defaults to the one named after the
-# triple's processor. The tests run through it, GoogleTest is built for the
+# triple's processor. The programs are static, the tests run through it, GoogleTest is built for the
 # target from Debian's sources (package googletest), and the profile-guided
 # step is left out.
 
@@ -48,6 +48,10 @@ if(NOT RCPCNV_QEMU_PROGRAM)
   message(FATAL_ERROR "${RCPCNV_QEMU} not found: install qemu-user, or name "
                       "the emulator with -DRCPCNV_QEMU=...")
 endif()
-# -L: the target's dynamic loader and libraries.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${RCPCNV_QEMU_PROGRAM} -L
-                                  /usr/${RCPCNV_TARGET})
+# The programs are linked statically, so that the emulator needs no -L for
+# the target's dynamic loader and libraries: with -L, qemu-user takes every
+# absolute name that its folder also holds, "/" among them, from that
+# folder, and a run that walks a name from the root would walk the target's
+# folder instead of the system's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RCPCNV_QEMU_PROGRAM})
