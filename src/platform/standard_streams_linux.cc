@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/file_identity_posix.h"
+#include "platform/file_identity_linux.h"
 
 namespace rcpcnv {
 namespace {

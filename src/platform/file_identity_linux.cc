@@ -1,4 +1,4 @@
-#include "platform/file_identity_posix.h"
+#include "platform/file_identity_linux.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>

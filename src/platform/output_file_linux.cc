@@ -23,8 +23,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/file_attributes_posix.h"
-#include "platform/file_identity_posix.h"
+#include "platform/file_attributes_linux.h"
+#include "platform/file_identity_linux.h"
 
 namespace rcpcnv {
 namespace {

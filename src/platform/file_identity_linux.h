@@ -2,8 +2,8 @@
 // standard streams and its output off its input, and whether a file begins
 // like an MKC export, for the check that keeps the run off every export.
 
-#ifndef RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
-#define RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
+#ifndef RCPCNV_PLATFORM_FILE_IDENTITY_LINUX_H_
+#define RCPCNV_PLATFORM_FILE_IDENTITY_LINUX_H_
 
 #include <sys/stat.h>
 
@@ -42,4 +42,4 @@ bool OpenFileBeginsLikeMkcExport(int fd);
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_PLATFORM_FILE_IDENTITY_POSIX_H_
+#endif  // RCPCNV_PLATFORM_FILE_IDENTITY_LINUX_H_
