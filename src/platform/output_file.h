@@ -23,6 +23,8 @@
 
 namespace rcpcnv {
 
+class OutputFileState;
+
 // Makes every signal whose default action ends the process (SIGINT, SIGTERM,
 // SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
 // of the open output, if there is one, before it ends the run as it always
@@ -119,8 +121,7 @@ class OutputFile {
 
  private:
   // What the system's implementation keeps between the steps.
-  class State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<OutputFileState> state_;
 };
 
 }  // namespace rcpcnv
