@@ -1,19 +1,23 @@
 #include "platform/file_identity_linux.h"
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "common/mkc_export.h"
 
 namespace rcpcnv {
 namespace {
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+FileTime TimeOf(const struct timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec),
+          static_cast<std::int64_t>(time.tv_nsec)};
 }
 
 bool IsOverlay(const struct statfs& system) {
@@ -22,41 +26,71 @@ bool IsOverlay(const struct statfs& system) {
 
 }  // namespace
 
-bool IdentifyOpenFile(int fd, FileIdentity* identity) {
+FileIdentity IdentityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.kind = S_ISREG(info.st_mode)   ? FileKind::kRegular
+                  : S_ISDIR(info.st_mode) ? FileKind::kDirectory
+                                          : FileKind::kOther;
+  identity.known = true;
+  identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  static_assert(sizeof info.st_ino <= sizeof identity.number);
+  std::memcpy(identity.number.data(), &info.st_ino, sizeof info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modified = TimeOf(info.st_mtim);
+  identity.changed = TimeOf(info.st_ctim);
+  return identity;
+}
+
+bool IdentifyOpenFile(NativeFile file, FileIdentity* identity) {
+  struct stat info;
   struct statfs system;
-  if (::fstat(fd, &identity->info) != 0) return false;
-  identity->on_overlay = ::fstatfs(fd, &system) == 0 && IsOverlay(system);
+  if (::fstat(file, &info) != 0) return false;
+  *identity = IdentityOf(info);
+  identity->on_overlay = ::fstatfs(file, &system) == 0 && IsOverlay(system);
   return true;
 }
 
 bool IdentifyNamedFile(const char* name, FileIdentity* identity) {
+  struct stat info;
   struct statfs system;
-  if (::stat(name, &identity->info) != 0) return false;
+  if (::stat(name, &info) != 0) return false;
+  *identity = IdentityOf(info);
   identity->on_overlay = ::statfs(name, &system) == 0 && IsOverlay(system);
   return true;
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.info.st_dev == b.info.st_dev && a.info.st_ino == b.info.st_ino;
-}
-
-bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b) {
-  const struct stat& x = a.info;
-  const struct stat& y = b.info;
-  if (x.st_dev == y.st_dev) return x.st_ino == y.st_ino;
-  if (!a.on_overlay && !b.on_overlay) return false;
-  return S_ISREG(x.st_mode) && S_ISREG(y.st_mode) && x.st_size == y.st_size &&
-         SameTime(x.st_mtim, y.st_mtim) &&
-         (x.st_ino == y.st_ino || SameTime(x.st_ctim, y.st_ctim));
-}
-
-bool OpenFileBeginsLikeMkcExport(int fd) {
+bool OpenFileBeginsLikeMkcExport(NativeFile file) {
   char first = 0;
   ssize_t got = 0;
   do {
-    got = ::pread(fd, &first, 1, 0);
+    got = ::pread(file, &first, 1, 0);
   } while (got < 0 && errno == EINTR);
   return got == 1 && BeginsLikeMkcExport(first);
+}
+
+// Opened again through /proc. Another user's file that the user may not read
+// was opened for the run by one who may (sudo, a service manager writing a
+// log); without /proc nothing is known. Either is taken for none.
+bool StreamBeginsLikeMkcExport(NativeFile stream, const FileIdentity& identity,
+                               bool* unreadable) {
+  if (OpenFileBeginsLikeMkcExport(stream)) return true;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", stream);
+  int reader = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0) {
+    // The owner is asked only here, where it counts.
+    bool denied = errno == EACCES;
+    struct stat info;
+    *unreadable = denied && identity.size != 0 && ::fstat(stream, &info) == 0 &&
+                  info.st_uid == ::geteuid();
+    return *unreadable;
+  }
+  struct stat opened;
+  bool begins = ::fstat(reader, &opened) == 0 &&
+                SameFile(IdentityOf(opened), identity) &&
+                OpenFileBeginsLikeMkcExport(reader);
+  ::close(reader);
+  return begins;
 }
 
 }  // namespace rcpcnv

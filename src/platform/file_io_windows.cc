@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/standard_streams.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -16,11 +17,6 @@ namespace {
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 // The UTF-8 bytes converted for one write to a console.
 constexpr std::size_t kConsolePiece = 4096;
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != 0;
-}
 
 // How many bytes at the end of `bytes` begin a UTF-8 character that they do
 // not finish (0 to 3).
@@ -117,7 +113,7 @@ bool FileSource::FillChunk() {
 // unchanged.
 bool FileSink::Write(std::string_view bytes) {
   HANDLE handle = ToHandle(fd_);
-  if (!IsConsole(handle)) return WriteBytes(handle, bytes, &error_);
+  if (!IsTerminal(fd_)) return WriteBytes(handle, bytes, &error_);
   std::array<char, kConsolePiece + 4> piece;
   std::array<wchar_t, kConsolePiece + 4> wide;
   while (!bytes.empty()) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/file_identity_windows.h"
+#include "platform/file_identity.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -26,12 +26,12 @@ NativeFile OpenInput(const char* name, int* error) {
     return kNoFile;
   }
   FileIdentity identity;
-  if (!IdentifyOpenFile(handle, &identity)) {
+  if (!IdentifyOpenFile(ToNativeFile(handle), &identity)) {
     *error = LastErrorNumber();
     ::CloseHandle(handle);
     return kNoFile;
   }
-  if ((identity.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (identity.kind == FileKind::kDirectory) {
     *error = EISDIR;
     ::CloseHandle(handle);
     return kNoFile;

@@ -107,7 +107,7 @@ class LinuxOutputFile final : public OutputFileState {
   // regular); *opened is set to what it is now.
   static OutputRefusal CheckOpened(int fd, const struct stat* found,
                                    const FileIdentity& input,
-                                   FileIdentity* opened);
+                                   struct stat* opened);
   // Refuses for `error`, for the lack of a temporary file where the run is
   // out of descriptors.
   int RefuseForLackOf(int error,
@@ -611,16 +611,16 @@ int LinuxOutputFile::Step(int* at, std::string_view step,
 // refused, as is the input.
 OutputRefusal LinuxOutputFile::CheckOpened(int fd, const struct stat* found,
                                            const FileIdentity& input,
-                                           FileIdentity* opened) {
-  if (!IdentifyOpenFile(fd, opened)) return OutputRefusal::kChanged;
-  const struct stat& info = opened->info;
+                                           struct stat* opened) {
+  if (::fstat(fd, opened) != 0) return OutputRefusal::kChanged;
+  const struct stat& info = *opened;
   if (S_ISDIR(info.st_mode)) return OutputRefusal::kDirectory;
   bool regular = S_ISREG(info.st_mode);
   bool changed = found == nullptr ? regular
                                   : !regular || info.st_dev != found->st_dev ||
                                         info.st_ino != found->st_ino;
   if (changed) return OutputRefusal::kChanged;
-  if (SameFile(*opened, input)) return OutputRefusal::kInput;
+  if (SameFile(IdentityOf(info), input)) return OutputRefusal::kInput;
   return OutputRefusal::kNone;
 }
 
@@ -629,7 +629,7 @@ int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
       ::openat(folder_fd_, name_.c_str(),
                O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
-  FileIdentity opened;
+  struct stat opened;
   OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
   if (refusal != OutputRefusal::kNone) {
     ::close(fd);
@@ -651,19 +651,18 @@ int LinuxOutputFile::CreateNew() {
 int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
                                     const struct stat& found,
                                     const FileIdentity& input) {
-  FileIdentity existing;
+  struct stat existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
   // A file that may not be read could be an export, the input itself seen
   // through a file system that shows it write-only; an empty one is none.
-  if (refusal == OutputRefusal::kNone && !readable &&
-      existing.info.st_size != 0) {
+  if (refusal == OutputRefusal::kNone && !readable && existing.st_size != 0) {
     refusal = OutputRefusal::kUnreadable;
   }
   if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
     refusal = OutputRefusal::kMkcExport;
   }
   int error = refusal == OutputRefusal::kNone
-                  ? ReplaceError(folder_fd_, name_.c_str(), existing.info)
+                  ? ReplaceError(folder_fd_, name_.c_str(), existing)
                   : 0;
   if (refusal == OutputRefusal::kNone && error != 0) {
     refusal = OutputRefusal::kNotReplaceable;
@@ -680,7 +679,7 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
     ::close(fd);
     return -1;
   }
-  error = CopyFileAttributes(fd, existing.info, temporary_fd, *buffers);
+  error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
   ::close(fd);
   if (error != 0) {
     ::close(temporary_fd);

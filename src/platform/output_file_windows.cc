@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity_windows.h"
+#include "platform/file_identity.h"
 #include "platform/output_file_state.h"
 #include "platform/replacement_windows.h"
 #include "platform/wide_text_windows.h"
@@ -74,6 +74,16 @@ std::wstring FinalPath(HANDLE handle) {
   if (used == 0 || used >= size) return {};
   path.resize(used);
   return path;
+}
+
+// The attributes of the file open as `handle` (FILE_READ_ATTRIBUTES), 0
+// where the system does not tell them.
+DWORD AttributesOf(HANDLE handle) {
+  FILE_BASIC_INFO basic = {};
+  return ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                        sizeof basic)
+             ? basic.FileAttributes
+             : 0;
 }
 
 // Whether creating a file failed because the place for it is not there: no
@@ -146,7 +156,7 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
     return RefuseFolderName(name);
   }
   FileIdentity input_identity;
-  if (!IdentifyOpenFile(ToHandle(input), &input_identity)) {
+  if (!IdentifyOpenFile(input, &input_identity)) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
   }
   int error = 0;
@@ -168,14 +178,15 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
     return CreateTemporary();
   }
   FileIdentity existing;
-  bool known = IdentifyOpenFile(found, &existing);
+  bool known = IdentifyOpenFile(ToNativeFile(found), &existing);
   std::wstring final_path = known ? FinalPath(found) : std::wstring();
-  bool mkc_export =
-      known && IsRegular(existing) && OpenFileBeginsLikeMkcExport(found);
+  DWORD attributes = known ? AttributesOf(found) : 0;
+  bool mkc_export = known && existing.kind == FileKind::kRegular &&
+                    OpenFileBeginsLikeMkcExport(ToNativeFile(found));
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  if (!existing.disk_file) return OpenInPlace(input_identity);
-  if ((existing.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
+  if (existing.kind == FileKind::kDirectory) {
     return Refuse(OutputRefusal::kDirectory, 0);
   }
   if (SameFile(existing, input_identity)) {
@@ -194,12 +205,13 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
     return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
   }
   FileIdentity opened;
-  bool same = IdentifyOpenFile(writable, &opened) && SameFile(opened, existing);
+  bool same = IdentifyOpenFile(ToNativeFile(writable), &opened) &&
+              SameFile(opened, existing);
   ::CloseHandle(writable);
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
   kept_attributes_ =
-      existing.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+      attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return CreateTemporary();
 }
 
@@ -235,7 +247,8 @@ NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
     return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
   }
   FileIdentity opened;
-  if (!IdentifyOpenFile(handle, &opened) || opened.disk_file) {
+  if (!IdentifyOpenFile(ToNativeFile(handle), &opened) ||
+      opened.kind != FileKind::kOther) {
     ::CloseHandle(handle);
     return Refuse(SameFile(opened, input) ? OutputRefusal::kInput
                                           : OutputRefusal::kChanged,
