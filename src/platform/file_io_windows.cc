@@ -73,25 +73,11 @@ bool WriteBytes(HANDLE file, std::string_view bytes, int* error) {
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (owned_ && fd_ != kNoFile) ::CloseHandle(ToHandle(fd_));
+int FileHandle::CloseFile(NativeFile file) {
+  return ::CloseHandle(ToHandle(file)) ? 0 : LastErrorNumber();
 }
 
-bool FileHandle::Close() {
-  if (!owned_ || fd_ == kNoFile) return true;
-  HANDLE handle = ToHandle(fd_);
-  fd_ = kNoFile;
-  if (!::CloseHandle(handle)) {
-    error_ = LastErrorNumber();
-    return false;
-  }
-  return true;
-}
-
-bool FileSource::FillChunk() {
-  if (chunk_pos_ < chunk_fill_) return true;
-  chunk_pos_ = 0;
-  chunk_fill_ = 0;
+bool FileSource::ReadChunk() {
   DWORD count = 0;
   if (::ReadFile(ToHandle(fd_), chunk_.data(),
                  static_cast<DWORD>(chunk_.size()), &count, nullptr)) {
