@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -18,7 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
-#include "platform/program_arguments.h"
+#include "platform/process.h"
 #include "platform/standard_streams.h"
 
 namespace rcpcnv {
@@ -148,9 +147,10 @@ int RefuseFileName(Console& console, std::string_view message,
   return kExitRefused;
 }
 
-int RefuseInput(Console& console, std::string_view name, int error) {
+int RefuseInput(Console& console, std::string_view name, bool directory,
+                int error) {
   constexpr std::string_view kMessage = "MKC file name (";
-  if (error == EISDIR) {
+  if (directory) {
     return RefuseFileName(console, kMessage, name,
                           {"rcpcnv: ", name, " is a directory"});
   }
@@ -303,8 +303,9 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   Console shown_console{console, console_sink,
                         ShownOn(IsTerminal(console_sink.fd()), utf8)};
 
-  if (shown_console.shown != Shown::kAsIs)
-    console.Append(ClearScreenText(console_sink.fd()));
+  if (shown_console.shown != Shown::kAsIs) {
+    ClearScreen(console_sink.fd(), console);
+  }
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
   // touched.
@@ -316,10 +317,12 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   }
   bool lower_case_titles = LowerCaseTitlesWanted(argc, argv);
 
+  bool input_directory = false;
   int input_error = 0;
-  NativeFile input_fd = OpenInput(argv[1], &input_error);
-  if (input_fd == kNoFile)
-    return RefuseInput(shown_console, argv[1], input_error);
+  NativeFile input_fd = OpenInput(argv[1], &input_directory, &input_error);
+  if (input_fd == kNoFile) {
+    return RefuseInput(shown_console, argv[1], input_directory, input_error);
+  }
   const auto owned_input =
       std::make_unique<FileSource>(input_fd, argv[1], true);
   FileSource& input = *owned_input;
@@ -360,13 +363,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 }
 
 int RunWithArguments(int argc, const char* const* argv) {
-  UseUtf8Arguments(&argc, &argv);
-  IgnoreSignalsOfFailedWrites();
+  std::string_view failed_file;
   int error = 0;
-  if (!HoldClosedStandardDescriptors(&error)) {
-    return ReportIoFailure("open", "/dev/null", error);
+  if (!PrepareProcess(&argc, &argv, &failed_file, &error)) {
+    return ReportIoFailure("open", failed_file, error);
   }
-  RemoveTemporaryOnSignals();
   bool usable = UsableArguments(argc, argv);
   // Checked before the banner: that alone would already be written into
   // the file.

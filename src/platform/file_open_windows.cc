@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/file_identity.h"
@@ -13,7 +12,7 @@ namespace rcpcnv {
 // Others may go on reading, writing and renaming the input while it is read,
 // as on Linux; a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, and is
 // then told by its attributes.
-NativeFile OpenInput(const char* name, int* error) {
+NativeFile OpenInput(const char* name, bool* directory, int* error) {
   std::wstring path;
   if (!LongPath(name, &path, error)) return kNoFile;
   HANDLE handle = ::CreateFileW(
@@ -32,7 +31,7 @@ NativeFile OpenInput(const char* name, int* error) {
     return kNoFile;
   }
   if (identity.kind == FileKind::kDirectory) {
-    *error = EISDIR;
+    *directory = true;
     ::CloseHandle(handle);
     return kNoFile;
   }

@@ -34,15 +34,9 @@ class OutputFileState;
 // that a stack overflow removes the file too. Signals 32 and 33 end the run
 // without it: the C library (glibc) keeps them for itself and lets no
 // program handle them. On Windows the same goes for Ctrl-C, Ctrl-Break and
-// the closing of the console window, logoff and shutdown. Call once,
-// before any output is opened.
+// the closing of the console window, logoff and shutdown. Called once by
+// PrepareProcess, before any output is opened.
 void RemoveTemporaryOnSignals();
-
-// Ignores SIGPIPE and SIGXFSZ: a reader that goes away (a pipe or FIFO
-// closed early) or a file-size limit (ulimit -f) would otherwise kill the
-// run without a word; ignored, the write fails with EPIPE or EFBIG and is
-// reported like any other failed write.
-void IgnoreSignalsOfFailedWrites();
 
 // Why an output was refused, with the system's error number where a call
 // failed.

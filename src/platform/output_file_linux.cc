@@ -372,11 +372,6 @@ void RemoveTemporaryOnSignals() {
   }
 }
 
-void IgnoreSignalsOfFailedWrites() {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
 LinuxOutputFile::~LinuxOutputFile() {
   if (has_temporary_) {
     CleanupSignalsHeld held;

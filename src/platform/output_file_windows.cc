@@ -343,10 +343,6 @@ void RemoveTemporaryOnSignals() {
   ::SetConsoleCtrlHandler(RemovePendingTemporary, TRUE);
 }
 
-// No signal ends a run on a failed write here: a pipe without a reader
-// fails the write with ERROR_NO_DATA.
-void IgnoreSignalsOfFailedWrites() {}
-
 std::unique_ptr<OutputFileState> NewOutputFileState() {
   return std::make_unique<WindowsOutputFile>();
 }

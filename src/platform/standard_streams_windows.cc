@@ -20,13 +20,13 @@ bool IsTerminal(NativeFile file) {
 
 bool TerminalReadsUtf8() { return true; }
 
-// The console is cleared here, through its own calls, which every Windows
-// console knows (escape sequences need a mode that older ones lack): no text
-// is left to write.
-std::string_view ClearScreenText(NativeFile terminal) {
+// The console is cleared through its own calls, which every Windows console
+// knows (escape sequences need a mode that older ones lack): no text is left
+// for the writer.
+void ClearScreen(NativeFile terminal, BufferedWriter&) {
   HANDLE console = ToHandle(terminal);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!::GetConsoleScreenBufferInfo(console, &info)) return {};
+  if (!::GetConsoleScreenBufferInfo(console, &info)) return;
   DWORD cells =
       static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   COORD top_left = {0, 0};
@@ -35,9 +35,6 @@ std::string_view ClearScreenText(NativeFile terminal) {
   ::FillConsoleOutputAttribute(console, info.wAttributes, cells, top_left,
                                &done);
   ::SetConsoleCursorPosition(console, top_left);
-  return {};
 }
-
-bool HoldClosedStandardDescriptors(int*) { return true; }
 
 }  // namespace rcpcnv

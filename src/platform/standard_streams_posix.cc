@@ -1,12 +1,10 @@
-#include <fcntl.h>
+#include "platform/standard_streams.h"
+
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
-
-#include "platform/standard_streams.h"
 
 namespace rcpcnv {
 
@@ -31,20 +29,8 @@ bool TerminalReadsUtf8() {
   return false;
 }
 
-std::string_view ClearScreenText(NativeFile) { return "\x1b[H\x1b[2J"; }
-
-bool HoldClosedStandardDescriptors(int* error) {
-  // open() hands out the lowest free number, so filling them in order
-  // gives each closed one its own /dev/null.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int held = ::open("/dev/null", O_RDONLY);
-    if (held == fd) continue;
-    *error = held < 0 ? errno : EBADF;
-    if (held >= 0) ::close(held);
-    return false;
-  }
-  return true;
+void ClearScreen(NativeFile, BufferedWriter& console) {
+  console.Append("\x1b[H\x1b[2J");
 }
 
 }  // namespace rcpcnv
