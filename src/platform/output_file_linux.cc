@@ -1,3 +1,5 @@
+#include "platform/output_file.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/capability.h>
@@ -23,7 +25,6 @@
 
 #include "platform/file_attributes_linux.h"
 #include "platform/file_identity_linux.h"
-#include "platform/output_file.h"
 #include "platform/output_file_state.h"
 
 namespace rcpcnv {
