@@ -1,12 +1,13 @@
 #include "driver/run.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/buffered_writer.h"
@@ -18,7 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
-#include "platform/program_arguments.h"
+#include "platform/process.h"
 #include "platform/standard_streams.h"
 
 namespace rcpcnv {
@@ -136,7 +137,7 @@ struct Console {
 // failure status when the console cannot be written.
 int RefuseFileName(Console& console, std::string_view message,
                    std::string_view name,
-                   std::initializer_list<std::string_view> reason) {
+                   std::span<const std::string_view> reason) {
   console.writer.Append(message);
   AppendShown(console.writer, name, console.shown);
   console.writer.AppendLine(") invalid!");
@@ -148,96 +149,114 @@ int RefuseFileName(Console& console, std::string_view message,
   return kExitRefused;
 }
 
-int RefuseInput(Console& console, std::string_view name, int error) {
+int RefuseInput(Console& console, std::string_view name, bool directory,
+                int error) {
   constexpr std::string_view kMessage = "MKC file name (";
-  if (error == EISDIR) {
-    return RefuseFileName(console, kMessage, name,
-                          {"rcpcnv: ", name, " is a directory"});
+  if (directory) {
+    const std::array<std::string_view, 3> reason = {"rcpcnv: ", name,
+                                                    " is a directory"};
+    return RefuseFileName(console, kMessage, name, reason);
   }
-  return RefuseFileName(console, kMessage, name,
-                        {"rcpcnv: cannot open ", name, ": ", ErrorText(error)});
+  const std::array<std::string_view, 4> reason = {"rcpcnv: cannot open ", name,
+                                                  ": ", ErrorText(error)};
+  return RefuseFileName(console, kMessage, name, reason);
 }
+
+// What stands in the line under a refused output: a text as it is, the
+// output's name, the input's, the system's reason, or the link not followed.
+enum class Slot { kText, kName, kInput, kReason, kLink };
+
+struct Piece {
+  constexpr Piece() = default;
+  // Not explicit, so that a table entry names a text or a slot alone.
+  constexpr Piece(const char* words) : text(words) {}
+  constexpr Piece(Slot stand_in) : slot(stand_in) {}
+
+  Slot slot = Slot::kText;
+  std::string_view text;
+};
+
+// Each refusal of an output with the line that says why.
+struct OutputReason {
+  OutputRefusal refusal;
+  std::array<Piece, 5> pieces;
+};
+
+constexpr std::array<OutputReason, 13> kOutputReasons = {{
+    {OutputRefusal::kCannotWrite,
+     {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
+    {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
+    {OutputRefusal::kInput, {"rcpcnv: ", Slot::kName, " is the input file"}},
+    {OutputRefusal::kChanged,
+     {"rcpcnv: ", Slot::kName,
+      " changed while it was checked, or leads to a deleted file"}},
+    {OutputRefusal::kNoTemporary,
+     {"rcpcnv: cannot create a temporary file beside ", Slot::kName, ": ",
+      Slot::kReason}},
+    {OutputRefusal::kLinkNotFollowed,
+     {"rcpcnv: not following the symbolic link ", Slot::kLink,
+      ": another user's link in a sticky folder that everyone may write to"}},
+    {OutputRefusal::kOthersFile,
+     {"rcpcnv: not writing to ", Slot::kName,
+      ": another user's file in a sticky folder that everyone may write to"}},
+    {OutputRefusal::kMkcExport,
+     {"rcpcnv: ", Slot::kName,
+      " looks like an MKC export, so it is not replaced; name another output "
+      "file, or move ",
+      Slot::kName, " away first"}},
+    {OutputRefusal::kUnreadable,
+     {"rcpcnv: ", Slot::kName,
+      " may not be read, so it could be an MKC export and is not replaced; "
+      "name another output file, or move ",
+      Slot::kName, " away first"}},
+    {OutputRefusal::kNotReplaceable,
+     {"rcpcnv: cannot replace ", Slot::kName, ": ", Slot::kReason}},
+    {OutputRefusal::kAttributesLost,
+     {"rcpcnv: cannot give the new file the owner and attributes of ",
+      Slot::kName, ": ", Slot::kReason}},
+    {OutputRefusal::kAppendOnly,
+     {"rcpcnv: the folder of ", Slot::kName,
+      " is append-only (chattr +a): files may be added to it, but none "
+      "renamed or replaced"}},
+    {OutputRefusal::kImmutable,
+     {"rcpcnv: the folder of ", Slot::kName,
+      " is immutable (chattr +i): nothing in it may be added, renamed or "
+      "replaced"}},
+}};
+
+// The input under another name than the output's, and any refusal without
+// a line of its own (kCannotCreate).
+constexpr std::array<Piece, 5> kInputUnderAnotherName = {
+    "rcpcnv: ", Slot::kName, " is the input file ", Slot::kInput,
+    " under another name"};
+constexpr std::array<Piece, 5> kCannotCreate = {
+    "rcpcnv: cannot create ", Slot::kName, ": ", Slot::kReason};
 
 int RefuseOutput(Console& console, std::string_view name,
                  std::string_view input, const OutputFile& output) {
-  constexpr std::string_view kMessage = "DK file name (";
-  std::string_view reason = ErrorText(output.refusal_error());
-  switch (output.refusal()) {
-    case OutputRefusal::kNone:
-    case OutputRefusal::kCannotCreate:
-      break;
-    case OutputRefusal::kCannotWrite:
-      return RefuseFileName(
-          console, kMessage, name,
-          {"rcpcnv: cannot open ", name, " for writing: ", reason});
-    case OutputRefusal::kDirectory:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: ", name, " is a directory"});
-    case OutputRefusal::kInput:
-      if (name == input) {
-        return RefuseFileName(console, kMessage, name,
-                              {"rcpcnv: ", name, " is the input file"});
-      }
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: ", name, " is the input file ", input,
-                             " under another name"});
-    case OutputRefusal::kChanged:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: ", name,
-                             " changed while it was checked, or leads to a "
-                             "deleted file"});
-    case OutputRefusal::kNoTemporary:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: cannot create a temporary file beside ",
-                             name, ": ", reason});
-    case OutputRefusal::kLinkNotFollowed:
-      return RefuseFileName(
-          console, kMessage, name,
-          {"rcpcnv: not following the symbolic link ",
-           output.refused_link().empty() ? name : output.refused_link(),
-           ": another user's link in a sticky folder that everyone may "
-           "write to"});
-    case OutputRefusal::kOthersFile:
-      return RefuseFileName(
-          console, kMessage, name,
-          {"rcpcnv: not writing to ", name,
-           ": another user's file in a sticky folder that everyone may "
-           "write to"});
-    case OutputRefusal::kMkcExport:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: ", name,
-                             " looks like an MKC export, so it is not "
-                             "replaced; name another output file, or move ",
-                             name, " away first"});
-    case OutputRefusal::kUnreadable:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: ", name,
-                             " may not be read, so it could be an MKC export "
-                             "and is not replaced; name another output file, "
-                             "or move ",
-                             name, " away first"});
-    case OutputRefusal::kNotReplaceable:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: cannot replace ", name, ": ", reason});
-    case OutputRefusal::kAttributesLost:
-      return RefuseFileName(
-          console, kMessage, name,
-          {"rcpcnv: cannot give the new file the owner and attributes of ",
-           name, ": ", reason});
-    case OutputRefusal::kAppendOnly:
-      return RefuseFileName(
-          console, kMessage, name,
-          {"rcpcnv: the folder of ", name,
-           " is append-only (chattr +a): files may be added to it, but none "
-           "renamed or replaced"});
-    case OutputRefusal::kImmutable:
-      return RefuseFileName(console, kMessage, name,
-                            {"rcpcnv: the folder of ", name,
-                             " is immutable (chattr +i): nothing in it may be "
-                             "added, renamed or replaced"});
+  OutputRefusal refusal = output.refusal();
+  const std::array<Piece, 5>* pieces = &kCannotCreate;
+  for (const OutputReason& reason : kOutputReasons) {
+    if (reason.refusal == refusal) pieces = &reason.pieces;
   }
-  return RefuseFileName(console, kMessage, name,
-                        {"rcpcnv: cannot create ", name, ": ", reason});
+  if (refusal == OutputRefusal::kInput && name != input) {
+    pieces = &kInputUnderAnotherName;
+  }
+  // What each slot stands for, in the order of Slot.
+  const std::array<std::string_view, 5> slots = {
+      std::string_view(), name, input, ErrorText(output.refusal_error()),
+      output.refused_link().empty() ? name : output.refused_link()};
+  // The pieces of a line end at the first one left empty.
+  std::array<std::string_view, 5> words;
+  std::size_t count = 0;
+  for (const Piece& piece : *pieces) {
+    if (piece.slot == Slot::kText && piece.text.empty()) break;
+    words[count++] = piece.slot == Slot::kText
+                         ? piece.text
+                         : slots[static_cast<std::size_t>(piece.slot)];
+  }
+  return RefuseFileName(console, "DK file name (", name,
+                        std::span(words.data(), count));
 }
 
 // What the run writes to and reads from once the conversion has started.
@@ -290,21 +309,34 @@ int FinishRun(ConversionStatus status, RunStreams& run) {
   return kExitConverted;
 }
 
+// The run's large parts: the console's writer, the input with its chunk, and
+// the writers of progress and output with their buffers. Allocated together,
+// once, before the banner, so that none needs room on the stack; each is
+// made in its place when the run comes to it.
+struct RunParts {
+  explicit RunParts(FileSink& console_sink) : console(console_sink) {}
+
+  BufferedWriter console;
+  std::optional<FileSource> input;
+  std::optional<BufferedWriter> progress;
+  std::optional<BufferedWriter> output;
+};
+
 // The run from the banner on: console, files, conversion and its end. The
-// writers with their buffers, the input with its chunk and the conversion's
-// tables are each allocated once, before the first record, so that none
-// needs room on the stack; the memory they touch is the same, whatever
-// the input's size. So is the output file's state, with its file names.
+// conversion's tables are allocated once too, before the first record: the
+// memory the run touches is the same, whatever the input's size. So is the
+// output file's state, with its file names.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink console_sink(StandardErrorFile(), kStandardError, false);
-  const auto owned_console = std::make_unique<BufferedWriter>(console_sink);
-  BufferedWriter& console = *owned_console;
+  const auto parts = std::make_unique<RunParts>(console_sink);
+  BufferedWriter& console = parts->console;
   bool utf8 = TerminalReadsUtf8();
   Console shown_console{console, console_sink,
                         ShownOn(IsTerminal(console_sink.fd()), utf8)};
 
-  if (shown_console.shown != Shown::kAsIs)
-    console.Append(ClearScreenText(console_sink.fd()));
+  if (shown_console.shown != Shown::kAsIs) {
+    ClearScreen(console_sink.fd(), console);
+  }
   for (std::string_view line : kBannerLines) console.AppendLine(line);
   // A console that cannot be written stops the run before any file is
   // touched.
@@ -316,13 +348,13 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   }
   bool lower_case_titles = LowerCaseTitlesWanted(argc, argv);
 
+  bool input_directory = false;
   int input_error = 0;
-  NativeFile input_fd = OpenInput(argv[1], &input_error);
-  if (input_fd == kNoFile)
-    return RefuseInput(shown_console, argv[1], input_error);
-  const auto owned_input =
-      std::make_unique<FileSource>(input_fd, argv[1], true);
-  FileSource& input = *owned_input;
+  NativeFile input_fd = OpenInput(argv[1], &input_directory, &input_error);
+  if (input_fd == kNoFile) {
+    return RefuseInput(shown_console, argv[1], input_directory, input_error);
+  }
+  FileSource& input = parts->input.emplace(input_fd, argv[1], true);
   OutputFile output_file;
   NativeFile output_fd = output_file.Open(argv[2], input_fd);
   if (output_fd == kNoFile) {
@@ -343,15 +375,13 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   FileSink progress_sink(StandardOutputFile(), kStandardOutput, false);
   Shown progress_shown = ShownOn(IsTerminal(progress_sink.fd()), utf8);
   TerminalSink progress_terminal(progress_sink, progress_shown);
-  const auto owned_progress = std::make_unique<BufferedWriter>(
+  BufferedWriter& progress = parts->progress.emplace(
       progress_shown != Shown::kAsIs ? static_cast<ByteSink&>(progress_terminal)
                                      : static_cast<ByteSink&>(progress_sink));
-  BufferedWriter& progress = *owned_progress;
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
-  const auto owned_output = std::make_unique<BufferedWriter>(
-      output_sink, BufferedWriter::kLargestBufferSize);
-  BufferedWriter& output = *owned_output;
+  BufferedWriter& output =
+      parts->output.emplace(output_sink, BufferedWriter::kLargestBufferSize);
   ConversionStatus status =
       ConvertCollection(input, output, progress, lower_case_titles);
   RunStreams run{input,  output_file,   output_sink,
@@ -360,13 +390,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 }
 
 int RunWithArguments(int argc, const char* const* argv) {
-  UseUtf8Arguments(&argc, &argv);
-  IgnoreSignalsOfFailedWrites();
+  std::string_view failed_file;
   int error = 0;
-  if (!HoldClosedStandardDescriptors(&error)) {
-    return ReportIoFailure("open", "/dev/null", error);
+  if (!PrepareProcess(&argc, &argv, &failed_file, &error)) {
+    return ReportIoFailure("open", failed_file, error);
   }
-  RemoveTemporaryOnSignals();
   bool usable = UsableArguments(argc, argv);
   // Checked before the banner: that alone would already be written into
   // the file.

@@ -1,10 +1,12 @@
-#include "platform/file_identity_windows.h"
+#include "platform/file_identity.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/mkc_export.h"
+#include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
 
@@ -13,23 +15,25 @@ namespace rcpcnv {
 // file it is. File systems without it give the index of
 // GetFileInformationByHandle. The attributes need FILE_READ_ATTRIBUTES; a
 // handle without it is taken as no folder.
-bool IdentifyOpenFile(HANDLE handle, FileIdentity* identity) {
+bool IdentifyOpenFile(NativeFile file, FileIdentity* identity) {
   *identity = {};
+  HANDLE handle = ToHandle(file);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-  identity->disk_file = ::GetFileType(handle) == FILE_TYPE_DISK;
-  if (!identity->disk_file) return true;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return true;
+  identity->kind = FileKind::kRegular;
   FILE_ID_INFO id_info = {};
   BY_HANDLE_FILE_INFORMATION info = {};
   if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id_info,
                                      sizeof id_info)) {
     identity->volume = id_info.VolumeSerialNumber;
-    identity->id = id_info.FileId;
+    static_assert(sizeof id_info.FileId == sizeof identity->number);
+    std::memcpy(identity->number.data(), &id_info.FileId,
+                sizeof id_info.FileId);
   } else if (::GetFileInformationByHandle(handle, &info)) {
     identity->volume = info.dwVolumeSerialNumber;
     for (int i = 0; i < 4; ++i) {
-      identity->id.Identifier[i] =
-          static_cast<BYTE>(info.nFileIndexLow >> (8 * i));
-      identity->id.Identifier[4 + i] =
+      identity->number[i] = static_cast<BYTE>(info.nFileIndexLow >> (8 * i));
+      identity->number[4 + i] =
           static_cast<BYTE>(info.nFileIndexHigh >> (8 * i));
     }
   } else {
@@ -37,40 +41,38 @@ bool IdentifyOpenFile(HANDLE handle, FileIdentity* identity) {
   }
   FILE_BASIC_INFO basic = {};
   if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
-                                     sizeof basic)) {
-    identity->attributes = basic.FileAttributes;
+                                     sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    identity->kind = FileKind::kDirectory;
   }
   // A handle that tells nothing of its file (Wine gives zeros for one it
   // took over from a Linux process) is no file known.
-  FILE_ID_128 none = {};
-  identity->known = identity->volume != 0 ||
-                    std::memcmp(&identity->id, &none, sizeof none) != 0;
+  identity->known =
+      identity->volume != 0 || identity->number != decltype(identity->number){};
   return true;
 }
 
-bool IdentifyNamedFile(const wchar_t* path, FileIdentity* identity) {
-  // No access asked for, only the attributes: a file that another program
-  // holds open, or that this user may not read, still shows who it is.
+// No access asked for, only the attributes: a file that another program
+// holds open, or that this user may not read, still shows who it is.
+bool IdentifyNamedFile(const char* name, FileIdentity* identity) {
+  std::wstring path;
+  int error = 0;
+  if (!LongPath(name, &path, &error)) return false;
   HANDLE handle = ::CreateFileW(
-      path, FILE_READ_ATTRIBUTES,
+      path.c_str(), FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  bool known = IdentifyOpenFile(handle, identity);
+  bool known = IdentifyOpenFile(ToNativeFile(handle), identity);
   ::CloseHandle(handle);
   return known;
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.disk_file && b.disk_file && a.known && b.known &&
-         a.volume == b.volume && std::memcmp(&a.id, &b.id, sizeof a.id) == 0;
-}
-
 // Only a handle of its own is read: a read through the stream's handle
 // would move the place where it writes.
-bool OpenFileBeginsLikeMkcExport(HANDLE handle) {
+bool OpenFileBeginsLikeMkcExport(NativeFile file) {
   HANDLE reader =
-      ::ReOpenFile(handle, GENERIC_READ,
+      ::ReOpenFile(ToHandle(file), GENERIC_READ,
                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (reader == INVALID_HANDLE_VALUE) return false;
   char first = 0;
@@ -79,6 +81,10 @@ bool OpenFileBeginsLikeMkcExport(HANDLE handle) {
                 BeginsLikeMkcExport(first);
   ::CloseHandle(reader);
   return begins;
+}
+
+bool StreamBeginsLikeMkcExport(NativeFile stream, const FileIdentity&, bool*) {
+  return OpenFileBeginsLikeMkcExport(stream);
 }
 
 }  // namespace rcpcnv

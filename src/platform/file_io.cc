@@ -5,6 +5,29 @@
 
 namespace rcpcnv {
 
+FileHandle::~FileHandle() {
+  if (owned_ && fd_ != kNoFile) (void)CloseFile(fd_);
+}
+
+bool FileHandle::Close() {
+  if (!owned_ || fd_ == kNoFile) return true;
+  NativeFile fd = fd_;
+  fd_ = kNoFile;
+  int error = CloseFile(fd);
+  if (error == 0) return true;
+  error_ = error;
+  return false;
+}
+
+// The reader takes small blocks; the file is read in large chunks, so that
+// a block costs no call into the kernel of its own.
+bool FileSource::FillChunk() {
+  if (chunk_pos_ < chunk_fill_) return true;
+  chunk_pos_ = 0;
+  chunk_fill_ = 0;
+  return ReadChunk();
+}
+
 bool FileSource::Read(std::span<char> buffer, std::size_t* count) {
   *count = 0;
   if (!FillChunk()) return false;

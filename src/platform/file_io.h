@@ -38,6 +38,9 @@ class FileHandle {
   int error() const { return error_; }
 
  protected:
+  // Closes `file`: 0, or the system's error number (errno's) of a failure.
+  static int CloseFile(NativeFile file);
+
   NativeFile fd_;
   std::string_view name_;
   bool owned_;
@@ -57,6 +60,9 @@ class FileSource : public FileHandle, public ByteSource {
  private:
   // Refills the chunk once it is used up. Returns false on a failed read.
   bool FillChunk();
+  // Reads the next chunk from the system into chunk_, up to kChunkSize
+  // bytes (none at the end of the file). Returns false on a failed read.
+  bool ReadChunk();
 
   std::array<char, kChunkSize> chunk_;
   std::size_t chunk_pos_ = 0;

@@ -23,29 +23,13 @@ bool NotReady(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (owned_ && fd_ >= 0) ::close(fd_);
-}
-
-bool FileHandle::Close() {
-  if (!owned_ || fd_ < 0) return true;
-  int fd = fd_;
-  fd_ = -1;
+int FileHandle::CloseFile(NativeFile file) {
   // A close interrupted by a signal has still released the descriptor on
   // Linux, so it is not retried.
-  if (::close(fd) != 0 && errno != EINTR) {
-    error_ = errno;
-    return false;
-  }
-  return true;
+  return ::close(file) != 0 && errno != EINTR ? errno : 0;
 }
 
-// The reader takes small blocks; the file is read in large chunks, so that
-// a block costs no call into the kernel of its own.
-bool FileSource::FillChunk() {
-  if (chunk_pos_ < chunk_fill_) return true;
-  chunk_pos_ = 0;
-  chunk_fill_ = 0;
+bool FileSource::ReadChunk() {
   for (;;) {
     ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
     if (n >= 0) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/standard_streams.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -16,11 +17,6 @@ namespace {
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 // The UTF-8 bytes converted for one write to a console.
 constexpr std::size_t kConsolePiece = 4096;
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != 0;
-}
 
 // How many bytes at the end of `bytes` begin a UTF-8 character that they do
 // not finish (0 to 3).
@@ -77,25 +73,11 @@ bool WriteBytes(HANDLE file, std::string_view bytes, int* error) {
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (owned_ && fd_ != kNoFile) ::CloseHandle(ToHandle(fd_));
+int FileHandle::CloseFile(NativeFile file) {
+  return ::CloseHandle(ToHandle(file)) ? 0 : LastErrorNumber();
 }
 
-bool FileHandle::Close() {
-  if (!owned_ || fd_ == kNoFile) return true;
-  HANDLE handle = ToHandle(fd_);
-  fd_ = kNoFile;
-  if (!::CloseHandle(handle)) {
-    error_ = LastErrorNumber();
-    return false;
-  }
-  return true;
-}
-
-bool FileSource::FillChunk() {
-  if (chunk_pos_ < chunk_fill_) return true;
-  chunk_pos_ = 0;
-  chunk_fill_ = 0;
+bool FileSource::ReadChunk() {
   DWORD count = 0;
   if (::ReadFile(ToHandle(fd_), chunk_.data(),
                  static_cast<DWORD>(chunk_.size()), &count, nullptr)) {
@@ -117,7 +99,7 @@ bool FileSource::FillChunk() {
 // unchanged.
 bool FileSink::Write(std::string_view bytes) {
   HANDLE handle = ToHandle(fd_);
-  if (!IsConsole(handle)) return WriteBytes(handle, bytes, &error_);
+  if (!IsTerminal(fd_)) return WriteBytes(handle, bytes, &error_);
   std::array<char, kConsolePiece + 4> piece;
   std::array<wchar_t, kConsolePiece + 4> wide;
   while (!bytes.empty()) {

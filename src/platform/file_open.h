@@ -7,10 +7,10 @@
 
 namespace rcpcnv {
 
-// Opens `name` (UTF-8 on Windows) read-only. Returns the file, or kNoFile with
-// *error set to the error number (errno's) when it cannot be opened, or to
-// EISDIR when it is a directory.
-NativeFile OpenInput(const char* name, int* error);
+// Opens `name` (UTF-8 on Windows) read-only. Returns the file, or kNoFile
+// with *directory set when it is a directory, or with *error set to the error
+// number (errno's) when it cannot be opened.
+NativeFile OpenInput(const char* name, bool* directory, int* error);
 
 }  // namespace rcpcnv
 

@@ -8,7 +8,7 @@
 
 namespace rcpcnv {
 
-NativeFile OpenInput(const char* name, int* error) {
+NativeFile OpenInput(const char* name, bool* directory, int* error) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -17,7 +17,7 @@ NativeFile OpenInput(const char* name, int* error) {
     return kNoFile;
   }
   if (S_ISDIR(info.st_mode)) {
-    *error = EISDIR;
+    *directory = true;
     ::close(fd);
     return kNoFile;
   }

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <string>
 
-#include "platform/file_identity_windows.h"
+#include "platform/file_identity.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -13,7 +12,7 @@ namespace rcpcnv {
 // Others may go on reading, writing and renaming the input while it is read,
 // as on Linux; a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, and is
 // then told by its attributes.
-NativeFile OpenInput(const char* name, int* error) {
+NativeFile OpenInput(const char* name, bool* directory, int* error) {
   std::wstring path;
   if (!LongPath(name, &path, error)) return kNoFile;
   HANDLE handle = ::CreateFileW(
@@ -26,13 +25,13 @@ NativeFile OpenInput(const char* name, int* error) {
     return kNoFile;
   }
   FileIdentity identity;
-  if (!IdentifyOpenFile(handle, &identity)) {
+  if (!IdentifyOpenFile(ToNativeFile(handle), &identity)) {
     *error = LastErrorNumber();
     ::CloseHandle(handle);
     return kNoFile;
   }
-  if ((identity.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *error = EISDIR;
+  if (identity.kind == FileKind::kDirectory) {
+    *directory = true;
     ::CloseHandle(handle);
     return kNoFile;
   }

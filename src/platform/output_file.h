@@ -23,6 +23,8 @@
 
 namespace rcpcnv {
 
+class OutputFileState;
+
 // Makes every signal whose default action ends the process (SIGINT, SIGTERM,
 // SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
 // of the open output, if there is one, before it ends the run as it always
@@ -32,15 +34,9 @@ namespace rcpcnv {
 // that a stack overflow removes the file too. Signals 32 and 33 end the run
 // without it: the C library (glibc) keeps them for itself and lets no
 // program handle them. On Windows the same goes for Ctrl-C, Ctrl-Break and
-// the closing of the console window, logoff and shutdown. Call once,
-// before any output is opened.
+// the closing of the console window, logoff and shutdown. Called once by
+// PrepareProcess, before any output is opened.
 void RemoveTemporaryOnSignals();
-
-// Ignores SIGPIPE and SIGXFSZ: a reader that goes away (a pipe or FIFO
-// closed early) or a file-size limit (ulimit -f) would otherwise kill the
-// run without a word; ignored, the write fails with EPIPE or EFBIG and is
-// reported like any other failed write.
-void IgnoreSignalsOfFailedWrites();
 
 // Why an output was refused, with the system's error number where a call
 // failed.
@@ -119,8 +115,7 @@ class OutputFile {
 
  private:
   // What the system's implementation keeps between the steps.
-  class State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<OutputFileState> state_;
 };
 
 }  // namespace rcpcnv

@@ -11,20 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity_windows.h"
+#include "platform/file_identity.h"
+#include "platform/output_file_state.h"
 #include "platform/replacement_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
 namespace {
 
-// Put after a dot and the output's name to name the temporary file; the X's
-// become a random text.
-constexpr std::wstring_view kTemporarySuffix = L".rcpcnv-XXXXXX";
-constexpr std::wstring_view kRandomLetters =
-    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-// New names tried before the folder is taken as unable to hold one.
-constexpr int kTemporaryTries = 100;
 // The longest name of one file in a folder, in UTF-16 units.
 constexpr std::size_t kMaxNameLength = 255;
 constexpr DWORD kShareAll =
@@ -62,21 +56,10 @@ BOOL WINAPI RemovePendingTemporary(DWORD) {
 
 // Fills the X's at the end of `name` with random letters.
 void Randomise(std::wstring& name) {
-  std::array<unsigned char, 6> random;
-  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, random.data(),
-                                        static_cast<ULONG>(random.size()),
-                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    std::uint64_t mixed =
-        ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 16);
-    for (unsigned char& byte : random) {
-      byte = static_cast<unsigned char>(mixed);
-      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
-      mixed ^= mixed >> 29;
-    }
-  }
-  for (std::size_t i = 0; i < random.size(); ++i) {
-    name[name.size() - random.size() + i] =
-        kRandomLetters[random[i] % kRandomLetters.size()];
+  std::array<char, kRandomLetterCount> letters;
+  RandomLetters(letters);
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    name[name.size() - letters.size() + i] = static_cast<wchar_t>(letters[i]);
   }
 }
 
@@ -91,6 +74,16 @@ std::wstring FinalPath(HANDLE handle) {
   if (used == 0 || used >= size) return {};
   path.resize(used);
   return path;
+}
+
+// The attributes of the file open as `handle` (FILE_READ_ATTRIBUTES), 0
+// where the system does not tell them.
+DWORD AttributesOf(HANDLE handle) {
+  FILE_BASIC_INFO basic = {};
+  return ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                        sizeof basic)
+             ? basic.FileAttributes
+             : 0;
 }
 
 // Whether creating a file failed because the place for it is not there: no
@@ -118,29 +111,19 @@ std::string ShownPath(std::wstring_view path) {
 
 }  // namespace
 
-class OutputFile::State {
+class WindowsOutputFile final : public OutputFileState {
  public:
-  State() = default;
-  ~State() {
+  WindowsOutputFile() = default;
+  ~WindowsOutputFile() override {
     if (has_temporary_) RemoveTemporary();
   }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
 
-  NativeFile Open(const char* name, NativeFile input);
-  bool Commit(int* error);
-
-  OutputRefusal refusal_ = OutputRefusal::kNone;
-  int refusal_error_ = 0;
-  std::string left_temporary_;  // after a failed Commit, as the user writes it
-  bool conversion_kept_ = false;
+  NativeFile Open(const char* name, NativeFile input) override;
+  bool Commit(int* error) override;
+  std::string_view left_temporary() const override { return left_temporary_; }
+  bool conversion_kept() const override { return conversion_kept_; }
 
  private:
-  NativeFile Refuse(OutputRefusal refusal, int error) {
-    refusal_ = refusal;
-    refusal_error_ = error;
-    return kNoFile;
-  }
   // A device or a pipe, written as it is.
   NativeFile OpenInPlace(const FileIdentity& input);
   NativeFile RefuseFolderName(const char* name);
@@ -155,8 +138,10 @@ class OutputFile::State {
   // replacement: the caller closes the one it was given.
   HANDLE flush_handle_ = INVALID_HANDLE_VALUE;
   bool has_temporary_ = false;
-  bool replaces_ = false;      // an existing output is replaced
-  DWORD kept_attributes_ = 0;  // its Hidden and System attributes
+  bool replaces_ = false;       // an existing output is replaced
+  DWORD kept_attributes_ = 0;   // its Hidden and System attributes
+  std::string left_temporary_;  // after a failed Commit, as the user writes it
+  bool conversion_kept_ = false;
 };
 
 // The output's name is made absolute and normalised once (GetFullPathNameW:
@@ -164,14 +149,14 @@ class OutputFile::State {
 // by its volume and file index, which no other name for it changes; a link
 // or junction is followed to the file it leads to, which is the one
 // replaced.
-NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
+NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   std::string_view name_text = name;
   if (name_text.empty() || name_text.back() == '/' ||
       name_text.back() == '\\') {
     return RefuseFolderName(name);
   }
   FileIdentity input_identity;
-  if (!IdentifyOpenFile(ToHandle(input), &input_identity)) {
+  if (!IdentifyOpenFile(input, &input_identity)) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
   }
   int error = 0;
@@ -193,14 +178,15 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
     return CreateTemporary();
   }
   FileIdentity existing;
-  bool known = IdentifyOpenFile(found, &existing);
+  bool known = IdentifyOpenFile(ToNativeFile(found), &existing);
   std::wstring final_path = known ? FinalPath(found) : std::wstring();
-  bool mkc_export =
-      known && IsRegular(existing) && OpenFileBeginsLikeMkcExport(found);
+  DWORD attributes = known ? AttributesOf(found) : 0;
+  bool mkc_export = known && existing.kind == FileKind::kRegular &&
+                    OpenFileBeginsLikeMkcExport(ToNativeFile(found));
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  if (!existing.disk_file) return OpenInPlace(input_identity);
-  if ((existing.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
+  if (existing.kind == FileKind::kDirectory) {
     return Refuse(OutputRefusal::kDirectory, 0);
   }
   if (SameFile(existing, input_identity)) {
@@ -219,18 +205,19 @@ NativeFile OutputFile::State::Open(const char* name, NativeFile input) {
     return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
   }
   FileIdentity opened;
-  bool same = IdentifyOpenFile(writable, &opened) && SameFile(opened, existing);
+  bool same = IdentifyOpenFile(ToNativeFile(writable), &opened) &&
+              SameFile(opened, existing);
   ::CloseHandle(writable);
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
   kept_attributes_ =
-      existing.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+      attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return CreateTemporary();
 }
 
 // A name that ends in a slash stands for a folder: one that is there is
 // refused as a folder, one that is not as a file that cannot be made.
-NativeFile OutputFile::State::RefuseFolderName(const char* name) {
+NativeFile WindowsOutputFile::RefuseFolderName(const char* name) {
   int error = 0;
   if (*name == '\0' || !LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kDirectory, error);
@@ -252,7 +239,7 @@ NativeFile OutputFile::State::RefuseFolderName(const char* name) {
   return Refuse(OutputRefusal::kDirectory, 0);
 }
 
-NativeFile OutputFile::State::OpenInPlace(const FileIdentity& input) {
+NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
   HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
@@ -260,7 +247,8 @@ NativeFile OutputFile::State::OpenInPlace(const FileIdentity& input) {
     return Refuse(OutputRefusal::kCannotWrite, LastErrorNumber());
   }
   FileIdentity opened;
-  if (!IdentifyOpenFile(handle, &opened) || opened.disk_file) {
+  if (!IdentifyOpenFile(ToNativeFile(handle), &opened) ||
+      opened.kind != FileKind::kOther) {
     ::CloseHandle(handle);
     return Refuse(SameFile(opened, input) ? OutputRefusal::kInput
                                           : OutputRefusal::kChanged,
@@ -269,14 +257,14 @@ NativeFile OutputFile::State::OpenInPlace(const FileIdentity& input) {
   return ToNativeFile(handle);
 }
 
-NativeFile OutputFile::State::CreateTemporary() {
+NativeFile WindowsOutputFile::CreateTemporary() {
   std::size_t slash = path_.rfind(L'\\');
   std::wstring_view own = std::wstring_view(path_).substr(slash + 1);
   own = own.substr(0, kMaxNameLength - 1 - kTemporarySuffix.size());
   std::wstring name = path_.substr(0, slash + 1);
   name += L'.';
   name += own;
-  name += kTemporarySuffix;
+  name.append(kTemporarySuffix.begin(), kTemporarySuffix.end());
   TemporaryLocked locked;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     Randomise(name);
@@ -307,7 +295,7 @@ NativeFile OutputFile::State::CreateTemporary() {
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
-void OutputFile::State::RemoveTemporary() {
+void WindowsOutputFile::RemoveTemporary() {
   TemporaryLocked locked;
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
@@ -319,7 +307,7 @@ void OutputFile::State::RemoveTemporary() {
 
 // The data go to the disk before the file takes the output's name, so that
 // a crash cannot leave the name to a file whose data never got there.
-bool OutputFile::State::Commit(int* error) {
+bool WindowsOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   TemporaryLocked locked;
   DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
@@ -355,24 +343,18 @@ void RemoveTemporaryOnSignals() {
   ::SetConsoleCtrlHandler(RemovePendingTemporary, TRUE);
 }
 
-// No signal ends a run on a failed write here: a pipe without a reader
-// fails the write with ERROR_NO_DATA.
-void IgnoreSignalsOfFailedWrites() {}
-
-OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
-OutputFile::~OutputFile() = default;
-
-NativeFile OutputFile::Open(const char* name, NativeFile input) {
-  return state_->Open(name, input);
+std::unique_ptr<OutputFileState> NewOutputFileState() {
+  return std::make_unique<WindowsOutputFile>();
 }
-OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
-int OutputFile::refusal_error() const { return state_->refusal_error_; }
-// Windows lets the system follow the links in a name.
-std::string_view OutputFile::refused_link() const { return {}; }
-bool OutputFile::Commit(int* error) { return state_->Commit(error); }
-std::string_view OutputFile::left_temporary() const {
-  return state_->left_temporary_;
+
+bool SystemRandomBytes(std::span<unsigned char> bytes) {
+  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data(),
+                                          static_cast<ULONG>(bytes.size()),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
-bool OutputFile::conversion_kept() const { return state_->conversion_kept_; }
+
+std::uint64_t FallbackSeed() {
+  return ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 16);
+}
 
 }  // namespace rcpcnv

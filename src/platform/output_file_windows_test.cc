@@ -90,8 +90,9 @@ class OutputFileTest : public ::testing::Test {
   // Opens the output out.dkf for the input and writes `bytes` to it; false
   // when it is refused.
   bool OpenAndWrite(OutputFile& output, const std::string& bytes) {
+    bool directory = false;
     int error = 0;
-    input_ = ToHandle(OpenInput(Name("in.txt").c_str(), &error));
+    input_ = ToHandle(OpenInput(Name("in.txt").c_str(), &directory, &error));
     EXPECT_NE(input_, INVALID_HANDLE_VALUE);
     NativeFile file =
         output.Open(Name("out.dkf").c_str(), ToNativeFile(input_));

@@ -1,11 +1,12 @@
-// The standard streams of a run: kept open, kept off the run's files, and
-// told apart from terminals.
+// The standard streams of a run: kept off the run's files, told apart from
+// terminals, and a terminal's screen cleared.
 
 #ifndef RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 #define RCPCNV_PLATFORM_STANDARD_STREAMS_H_
 
 #include <string_view>
 
+#include "common/buffered_writer.h"
 #include "platform/native_file.h"
 
 namespace rcpcnv {
@@ -26,18 +27,11 @@ bool IsTerminal(NativeFile file);
 // UTF-8.
 bool TerminalReadsUtf8();
 
-// The bytes that clear the screen of the terminal `file` and put the cursor
-// top left; empty when that terminal cannot be cleared so.
-std::string_view ClearScreenText(NativeFile terminal);
-
-// Gives every closed descriptor among 0, 1 and 2 to /dev/null, opened
-// read-only so that every write to it still fails and is reported: left
-// closed, the number would be handed out again by open(), and the converter
-// would write its progress into one of its own files. Returns false, with
-// *error set, when /dev/null cannot be opened. (Windows hands out no
-// standard handle again: a missing one stays missing, and writes to it
-// fail.)
-[[nodiscard]] bool HoldClosedStandardDescriptors(int* error);
+// Clears the screen of the terminal `terminal` and puts the cursor top left,
+// so that what `console`, its writer, writes next stands on a clear screen:
+// by the bytes that do it, appended to `console` (Linux), or by the
+// console's own calls, at once (Windows).
+void ClearScreen(NativeFile terminal, BufferedWriter& console);
 
 // A standard stream that writes into one of the run's files, or into an MKC
 // export.

@@ -1,8 +1,8 @@
 // What a replaced output keeps of the file it replaces: owner, group,
 // ACL, extended attributes and permission bits.
 
-#ifndef RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_
-#define RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_
+#ifndef RCPCNV_PLATFORM_FILE_ATTRIBUTES_LINUX_H_
+#define RCPCNV_PLATFORM_FILE_ATTRIBUTES_LINUX_H_
 
 #include <sys/stat.h>
 
@@ -38,4 +38,4 @@ int CopyFileAttributes(int original_fd, const struct stat& original,
 
 }  // namespace rcpcnv
 
-#endif  // RCPCNV_PLATFORM_FILE_ATTRIBUTES_POSIX_H_
+#endif  // RCPCNV_PLATFORM_FILE_ATTRIBUTES_LINUX_H_

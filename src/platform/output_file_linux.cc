@@ -23,8 +23,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/file_attributes_posix.h"
-#include "platform/file_identity_posix.h"
+#include "platform/file_attributes_linux.h"
+#include "platform/file_identity_linux.h"
+#include "platform/output_file_state.h"
 
 namespace rcpcnv {
 namespace {
@@ -56,20 +57,19 @@ struct Temporary {
 
 }  // namespace
 
-class OutputFile::State {
+class LinuxOutputFile final : public OutputFileState {
  public:
-  State() = default;
-  ~State();
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
+  LinuxOutputFile() = default;
+  ~LinuxOutputFile() override;
 
-  int Open(const char* name, int input_fd);
-  bool Commit(int* error);
-
-  OutputRefusal refusal_ = OutputRefusal::kNone;
-  int refusal_error_ = 0;
-  PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
-  PathText left_;  // the temporary file that a failed Commit could not remove
+  int Open(const char* name, int input_fd) override;
+  bool Commit(int* error) override;
+  std::string_view refused_link() const override {
+    return refused_link_.view();
+  }
+  // A failed rename leaves the old output as it was, and the temporary file
+  // is removed where the folder lets it be.
+  std::string_view left_temporary() const override { return left_.view(); }
 
  private:
   // Opens the folder part of `path` as folder_fd_, one name at a time from
@@ -108,9 +108,7 @@ class OutputFile::State {
   // regular); *opened is set to what it is now.
   static OutputRefusal CheckOpened(int fd, const struct stat* found,
                                    const FileIdentity& input,
-                                   FileIdentity* opened);
-  // Notes why the output is refused and returns -1.
-  int Refuse(OutputRefusal refusal, int error);
+                                   struct stat* opened);
   // Refuses for `error`, for the lack of a temporary file where the run is
   // out of descriptors.
   int RefuseForLackOf(int error,
@@ -129,6 +127,8 @@ class OutputFile::State {
   PathText spelled_;    // folder_fd_'s path, as the names walked spell it
   bool spelled_known_ = true;  // spelled_ held every name walked
   int links_followed_ = 0;
+  PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
+  PathText left_;  // the temporary file that a failed Commit could not remove
   Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
 };
@@ -139,13 +139,6 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // How a folder on the way to the output is held: for the names in it only.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-// Put after a dot and the output's name to name the temporary file; the X's
-// become a random text.
-constexpr std::string_view kTemporarySuffix = ".rcpcnv-XXXXXX";
-constexpr std::string_view kRandomLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-// New names tried before the folder is taken as unable to hold one.
-constexpr int kTemporaryTries = 100;
 
 // The temporary file that a signal must remove, or null. A signal handler
 // can reach nothing but a global; this is the program's only one.
@@ -339,27 +332,6 @@ OutputRefusal LockedFolder(int folder_fd) {
   return OutputRefusal::kNone;
 }
 
-// Fills the X's at the end of `name` with random letters.
-void Randomise(std::array<char, NAME_MAX + 1>& name, std::size_t size) {
-  std::array<unsigned char, 6> random;
-  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
-      static_cast<ssize_t>(random.size())) {
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
-                          (static_cast<std::uint64_t>(::getpid()) << 16);
-    for (unsigned char& byte : random) {
-      byte = static_cast<unsigned char>(mixed);
-      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
-      mixed ^= mixed >> 29;
-    }
-  }
-  for (std::size_t i = 0; i < random.size(); ++i) {
-    name[size - random.size() + i] =
-        kRandomLetters[random[i] % kRandomLetters.size()];
-  }
-}
-
 }  // namespace
 
 bool PathText::Assign(std::string_view text) {
@@ -401,12 +373,7 @@ void RemoveTemporaryOnSignals() {
   }
 }
 
-void IgnoreSignalsOfFailedWrites() {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
-OutputFile::State::~State() {
+LinuxOutputFile::~LinuxOutputFile() {
   if (has_temporary_) {
     CleanupSignalsHeld held;
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
@@ -422,7 +389,7 @@ OutputFile::State::~State() {
 // /proc/self/fd/N) is followed by the system, as no name leads there: a
 // FIFO, device or terminal is written in place, and a regular file only
 // replaced when the name the link gives still leads to it.
-int OutputFile::State::Open(const char* name, int input_fd) {
+int LinuxOutputFile::Open(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
@@ -502,38 +469,32 @@ int OutputFile::State::Open(const char* name, int input_fd) {
   return ReplaceRegular(fd, readable, info, input);
 }
 
-int OutputFile::State::Refuse(OutputRefusal refusal, int error) {
-  refusal_ = refusal;
-  refusal_error_ = error;
-  return -1;
-}
-
-int OutputFile::State::RefuseForLackOf(int error, OutputRefusal otherwise) {
+int LinuxOutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
   // A run out of descriptors could not have made the temporary file either.
   bool no_descriptors = error == EMFILE || error == ENFILE;
   return Refuse(no_descriptors ? OutputRefusal::kNoTemporary : otherwise,
                 error);
 }
 
-bool OutputFile::State::SpellInFolder(std::string_view name,
-                                      PathText* text) const {
+bool LinuxOutputFile::SpellInFolder(std::string_view name,
+                                    PathText* text) const {
   return spelled_known_ && text->Assign(spelled_.view()) &&
          (text->view().empty() || text->view() == "/" || text->Append("/")) &&
          text->Append(name);
 }
 
-int OutputFile::State::RefuseLink(std::string_view name) {
+int LinuxOutputFile::RefuseLink(std::string_view name) {
   if (!SpellInFolder(name, &refused_link_)) (void)refused_link_.Assign("");
   return Refuse(OutputRefusal::kLinkNotFollowed, 0);
 }
 
-bool OutputFile::State::CountLink() {
+bool LinuxOutputFile::CountLink() {
   if (++links_followed_ <= kMaxLinkHops) return true;
   Refuse(OutputRefusal::kCannotCreate, ELOOP);
   return false;
 }
 
-void OutputFile::State::StepInto(int* from, int next, std::string_view name) {
+void LinuxOutputFile::StepInto(int* from, int next, std::string_view name) {
   ::close(*from);
   *from = next;
   if (name == "/") {
@@ -549,7 +510,7 @@ void OutputFile::State::StepInto(int* from, int next, std::string_view name) {
 // walk reads each one instead, so that the sticky folder rule holds for
 // them as for the last part. A link's text takes the place of its name
 // among the names still to walk.
-bool OutputFile::State::EnterFolder(std::string_view path) {
+bool LinuxOutputFile::EnterFolder(std::string_view path) {
   std::size_t slash = path.rfind('/');
   std::string_view own =
       slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -585,8 +546,8 @@ bool OutputFile::State::EnterFolder(std::string_view path) {
   return true;
 }
 
-int OutputFile::State::Step(int* at, std::string_view step,
-                            std::size_t* next_name) {
+int LinuxOutputFile::Step(int* at, std::string_view step,
+                          std::size_t* next_name) {
   if (step.size() > NAME_MAX) return ENAMETOOLONG;
   std::array<char, NAME_MAX + 1> step_name{};
   std::memcpy(step_name.data(), step.data(), step.size());
@@ -644,27 +605,27 @@ int OutputFile::State::Step(int* at, std::string_view step,
 
 // Anything that became a regular file or a folder since it was looked at is
 // refused, as is the input.
-OutputRefusal OutputFile::State::CheckOpened(int fd, const struct stat* found,
-                                             const FileIdentity& input,
-                                             FileIdentity* opened) {
-  if (!IdentifyOpenFile(fd, opened)) return OutputRefusal::kChanged;
-  const struct stat& info = opened->info;
+OutputRefusal LinuxOutputFile::CheckOpened(int fd, const struct stat* found,
+                                           const FileIdentity& input,
+                                           struct stat* opened) {
+  if (::fstat(fd, opened) != 0) return OutputRefusal::kChanged;
+  const struct stat& info = *opened;
   if (S_ISDIR(info.st_mode)) return OutputRefusal::kDirectory;
   bool regular = S_ISREG(info.st_mode);
   bool changed = found == nullptr ? regular
                                   : !regular || info.st_dev != found->st_dev ||
                                         info.st_ino != found->st_ino;
   if (changed) return OutputRefusal::kChanged;
-  if (SameFile(*opened, input)) return OutputRefusal::kInput;
+  if (SameFile(IdentityOf(info), input)) return OutputRefusal::kInput;
   return OutputRefusal::kNone;
 }
 
-int OutputFile::State::OpenInPlace(bool follow, const FileIdentity& input) {
+int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
   int fd =
       ::openat(folder_fd_, name_.c_str(),
                O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
-  FileIdentity opened;
+  struct stat opened;
   OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
   if (refusal != OutputRefusal::kNone) {
     ::close(fd);
@@ -673,7 +634,7 @@ int OutputFile::State::OpenInPlace(bool follow, const FileIdentity& input) {
   return fd;
 }
 
-int OutputFile::State::CreateNew() {
+int LinuxOutputFile::CreateNew() {
   int fd = CreateTemporary();
   if (fd < 0) return -1;
   if (::fchmod(fd, NewFileMode()) == 0) return fd;
@@ -683,22 +644,21 @@ int OutputFile::State::CreateNew() {
   return -1;
 }
 
-int OutputFile::State::ReplaceRegular(int fd, bool readable,
-                                      const struct stat& found,
-                                      const FileIdentity& input) {
-  FileIdentity existing;
+int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
+                                    const struct stat& found,
+                                    const FileIdentity& input) {
+  struct stat existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
   // A file that may not be read could be an export, the input itself seen
   // through a file system that shows it write-only; an empty one is none.
-  if (refusal == OutputRefusal::kNone && !readable &&
-      existing.info.st_size != 0) {
+  if (refusal == OutputRefusal::kNone && !readable && existing.st_size != 0) {
     refusal = OutputRefusal::kUnreadable;
   }
   if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
     refusal = OutputRefusal::kMkcExport;
   }
   int error = refusal == OutputRefusal::kNone
-                  ? ReplaceError(folder_fd_, name_.c_str(), existing.info)
+                  ? ReplaceError(folder_fd_, name_.c_str(), existing)
                   : 0;
   if (refusal == OutputRefusal::kNone && error != 0) {
     refusal = OutputRefusal::kNotReplaceable;
@@ -715,7 +675,7 @@ int OutputFile::State::ReplaceRegular(int fd, bool readable,
     ::close(fd);
     return -1;
   }
-  error = CopyFileAttributes(fd, existing.info, temporary_fd, *buffers);
+  error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
   ::close(fd);
   if (error != 0) {
     ::close(temporary_fd);
@@ -725,7 +685,7 @@ int OutputFile::State::ReplaceRegular(int fd, bool readable,
   return temporary_fd;
 }
 
-int OutputFile::State::CreateTemporary() {
+int LinuxOutputFile::CreateTemporary() {
   // The output's part of the name is cut where the whole would be too long
   // for a name in a folder.
   constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
@@ -741,7 +701,8 @@ int OutputFile::State::CreateTemporary() {
   if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
   CleanupSignalsHeld held;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
-    Randomise(name, size);
+    RandomLetters(std::span<char, kRandomLetterCount>(
+        name.data() + size - kRandomLetterCount, kRandomLetterCount));
     int fd = ::openat(folder_fd_, name.data(),
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
@@ -754,7 +715,7 @@ int OutputFile::State::CreateTemporary() {
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
-void OutputFile::State::RemoveTemporary() {
+void LinuxOutputFile::RemoveTemporary() {
   CleanupSignalsHeld held;
   int saved = errno;
   ::unlinkat(folder_fd_, temporary_.name.data(), 0);
@@ -763,7 +724,7 @@ void OutputFile::State::RemoveTemporary() {
   errno = saved;
 }
 
-bool OutputFile::State::Commit(int* error) {
+bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
   bool renamed = ::renameat(folder_fd_, temporary_.name.data(), folder_fd_,
@@ -786,23 +747,20 @@ bool OutputFile::State::Commit(int* error) {
   return renamed;
 }
 
-OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
-OutputFile::~OutputFile() = default;
+std::unique_ptr<OutputFileState> NewOutputFileState() {
+  return std::make_unique<LinuxOutputFile>();
+}
 
-NativeFile OutputFile::Open(const char* name, NativeFile input) {
-  return state_->Open(name, input);
+bool SystemRandomBytes(std::span<unsigned char> bytes) {
+  return ::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) ==
+         static_cast<ssize_t>(bytes.size());
 }
-OutputRefusal OutputFile::refusal() const { return state_->refusal_; }
-int OutputFile::refusal_error() const { return state_->refusal_error_; }
-std::string_view OutputFile::refused_link() const {
-  return state_->refused_link_.view();
+
+std::uint64_t FallbackSeed() {
+  struct timespec now = {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^
+         (static_cast<std::uint64_t>(::getpid()) << 16);
 }
-bool OutputFile::Commit(int* error) { return state_->Commit(error); }
-// A failed rename leaves the old output as it was, and the temporary file
-// is removed where the folder lets it be.
-std::string_view OutputFile::left_temporary() const {
-  return state_->left_.view();
-}
-bool OutputFile::conversion_kept() const { return false; }
 
 }  // namespace rcpcnv

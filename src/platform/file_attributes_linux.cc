@@ -1,4 +1,4 @@
-#include "platform/file_attributes_posix.h"
+#include "platform/file_attributes_linux.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>

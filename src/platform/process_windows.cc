@@ -1,4 +1,4 @@
-#include "platform/program_arguments.h"
+#include "platform/process.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
+namespace {
 
 // The C library's arguments are in the ANSI code page, where a name in
 // another script turns into question marks; the wide command line holds it
@@ -26,6 +28,15 @@ void UseUtf8Arguments(int* argc, const char* const** argv) {
   pointers.push_back(nullptr);
   *argc = count;
   *argv = pointers.data();
+}
+
+}  // namespace
+
+bool PrepareProcess(int* argc, const char* const** argv, std::string_view*,
+                    int*) {
+  UseUtf8Arguments(argc, argv);
+  RemoveTemporaryOnSignals();
+  return true;
 }
 
 }  // namespace rcpcnv

@@ -1,0 +1,46 @@
+#include "platform/output_file.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/output_file_state.h"
+
+namespace rcpcnv {
+
+void RandomLetters(std::span<char, kRandomLetterCount> letters) {
+  constexpr std::string_view kRandomLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, kRandomLetterCount> random;
+  if (!SystemRandomBytes(random)) {
+    std::uint64_t mixed = FallbackSeed();
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+      mixed ^= mixed >> 29;
+    }
+  }
+  for (std::size_t i = 0; i < random.size(); ++i) {
+    letters[i] = kRandomLetters[random[i] % kRandomLetters.size()];
+  }
+}
+
+OutputFile::OutputFile() : state_(NewOutputFileState()) {}
+OutputFile::~OutputFile() = default;
+
+NativeFile OutputFile::Open(const char* name, NativeFile input) {
+  return state_->Open(name, input);
+}
+OutputRefusal OutputFile::refusal() const { return state_->refusal(); }
+int OutputFile::refusal_error() const { return state_->refusal_error(); }
+std::string_view OutputFile::refused_link() const {
+  return state_->refused_link();
+}
+bool OutputFile::Commit(int* error) { return state_->Commit(error); }
+std::string_view OutputFile::left_temporary() const {
+  return state_->left_temporary();
+}
+bool OutputFile::conversion_kept() const { return state_->conversion_kept(); }
+
+}  // namespace rcpcnv
