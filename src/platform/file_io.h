@@ -75,10 +75,8 @@ class FileSink : public FileHandle, public ByteSink {
   bool Write(std::string_view bytes) override;
 
  private:
-  // The first bytes of a character that a write to a console cut off, held
-  // for the next write, which brings the rest (Windows only).
-  [[maybe_unused]] std::array<char, 4> split_character_{};
-  [[maybe_unused]] std::size_t split_size_ = 0;
+  // What a write to a terminal left for the next one.
+  [[no_unique_address]] TerminalCarry carry_;
 };
 
 }  // namespace rcpcnv
