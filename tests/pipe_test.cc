@@ -178,11 +178,16 @@ TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
   }
   const std::string old_output = "old recipes\r\n";
   MakeFifo("in.fifo");
-  std::vector<int> ending = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,
-                             SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV,
-                             SIGUSR2,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-                             SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS,
-                             SIGRTMIN,  SIGRTMAX};
+  std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,
+                             SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+                             SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM,
+                             SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+#ifdef SIGSTKFLT
+  // (MIPS has no such signal.)
+  ending.push_back(SIGSTKFLT);
+#endif
+  // The real-time signals last, where the emulator's case drops them.
+  ending.insert(ending.end(), {SIGRTMIN, SIGRTMAX});
   if (UnderEmulator()) {
     // The emulator maps the real-time signals onto its own host signals.
     std::cout << "[ SKIPPED  ] the real-time signals: the emulator does not "

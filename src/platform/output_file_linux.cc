@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -141,10 +140,13 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The temporary file that a signal must remove, or null. A signal handler
-// can reach nothing but a global; this is the program's only one.
-std::atomic<const Temporary*> pending_temporary{nullptr};
-static_assert(std::atomic<const Temporary*>::is_always_lock_free,
-              "the signal handler reads the pointer without a lock");
+// can reach nothing but a global; this is the program's only one. A plain
+// volatile pointer, not an atomic one (which is not lock-free on every
+// processor, armel's among them): every change of it is made with the
+// cleanup signals blocked (CleanupSignalsHeld), in the program's one thread,
+// so the handler never runs in the middle of one and always reads null or a
+// temporary whose name is complete.
+const Temporary* volatile pending_temporary = nullptr;
 
 // The stack that the cleanup handler runs on, so that it runs after a stack
 // overflow too (a SIGSEGV with no room left on the run's own stack). The
@@ -181,7 +183,7 @@ sigset_t CleanupSignals() {
 }
 
 void RemovePendingTemporary(int signal_number) {
-  const Temporary* temporary = pending_temporary.load();
+  const Temporary* temporary = pending_temporary;
   if (temporary != nullptr) {
     ::unlinkat(temporary->folder_fd, temporary->name.data(), 0);
   }
@@ -377,7 +379,7 @@ LinuxOutputFile::~LinuxOutputFile() {
   if (has_temporary_) {
     CleanupSignalsHeld held;
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
-    pending_temporary.store(nullptr);
+    pending_temporary = nullptr;
   }
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
@@ -709,7 +711,7 @@ int LinuxOutputFile::CreateTemporary() {
     if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
     has_temporary_ = true;
-    pending_temporary.store(&temporary_);
+    pending_temporary = &temporary_;
     return fd;
   }
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
@@ -720,7 +722,7 @@ void LinuxOutputFile::RemoveTemporary() {
   int saved = errno;
   ::unlinkat(folder_fd_, temporary_.name.data(), 0);
   has_temporary_ = false;
-  pending_temporary.store(nullptr);
+  pending_temporary = nullptr;
   errno = saved;
 }
 
@@ -740,7 +742,7 @@ bool LinuxOutputFile::Commit(int* error) {
     }
   }
   has_temporary_ = false;
-  pending_temporary.store(nullptr);
+  pending_temporary = nullptr;
   // Renamed, the new output is in place: a signal held meanwhile would end
   // a run that has done its work with a status that says it has not.
   if (renamed) held.LetPendingGo();
