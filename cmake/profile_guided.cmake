@@ -42,15 +42,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(rcpcnv_profile DEPENDS ${pgo_stamp})
 
-# Code without counts, the benchmarks' tools among it, is compiled as usual.
-add_compile_options(-fprofile-use=${pgo_profile}
-                    -fprofile-prefix-path=${PROJECT_BINARY_DIR}
-                    -Wno-missing-profile)
-
-# Makes every object of the program wait for the training, and be compiled
-# again after each one. Call once the program's targets exist.
+# Compiles every object of the program with the counts, after the training,
+# and again after each one; code without counts (a file the training run
+# never reached) is compiled as usual. Call once the program's targets exist.
 function(rcpcnv_use_profile)
   foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fprofile-use=${pgo_profile}
+                           -fprofile-prefix-path=${PROJECT_BINARY_DIR}
+                           -Wno-missing-profile)
     add_dependencies(${target} rcpcnv_profile)
     get_target_property(sources ${target} SOURCES)
     get_target_property(folder ${target} SOURCE_DIR)
