@@ -1,23 +1,33 @@
 # Included by the scripts that cpack runs once it has installed into its
 # staging folder (CPACK_TEMPORARY_INSTALL_DIRECTORY), before it packs: gives
 # every staged file and folder the time SOURCE_DATE_EPOCH (seconds since
-# 1970), or the time of the last commit when it is not set, so that the same
-# sources always give the same package bytes. SOURCE_DIRECTORY is the
-# project's source folder.
+# 1970); when it is not set, the time of the last commit of the git
+# checkout that holds the sources; and without one (a tree unpacked from a
+# release tarball, or git not installed), the time of the changelog's
+# newest entry: so that the same sources always give the same package
+# bytes. SOURCE_DIRECTORY is the project's source folder.
 
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  execute_process(
-    COMMAND git -C "${SOURCE_DIRECTORY}" log -1 --format=%ct
-    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
-    message(FATAL_ERROR
-      "The package takes its files' time from SOURCE_DATE_EPOCH or, "
-      "without it, from the last commit, and this is no git checkout: set "
-      "SOURCE_DATE_EPOCH (seconds since 1970).")
+  set(package_time "")
+  # The commit's time only where the source folder is the top of a checkout
+  # (not a tarball unpacked inside another one) and git is installed.
+  find_program(git_program git)
+  if(git_program AND EXISTS "${SOURCE_DIRECTORY}/.git")
+    execute_process(
+      COMMAND "${git_program}" -C "${SOURCE_DIRECTORY}" log -1 --format=%ct
+      OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+      set(package_time "${commit_time}")
+    endif()
+  endif()
+  if(package_time STREQUAL "")
+    set(changelog "${SOURCE_DIRECTORY}/packaging/changelog")
+    include("${SOURCE_DIRECTORY}/packaging/changelog_time.cmake")
+    set(package_time "${RCPCNV_CHANGELOG_EPOCH}")
   endif()
   # cpack itself reads it too, for the times in the package's own headers.
-  set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+  set(ENV{SOURCE_DATE_EPOCH} "${package_time}")
 endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES true
      "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
