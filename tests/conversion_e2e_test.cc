@@ -40,12 +40,15 @@ TEST_F(ConversionE2eTest, InputNotBeginningWithQuoteIsRefused) {
 }
 
 TEST_F(ConversionE2eTest, EveryRecordIsCountedOnTheProgressStream) {
-  // The third line is only CR LF and still counts; the end-of-file mark
-  // after the last line opens no field and does not.
-  WriteFile("in.txt", "\"\"\r\n\"\"\r\n\r\n\"\"\r\n\x1a");
+  // The third to fifth lines open no field (only CR LF; blanks and an
+  // end-of-file mark; bytes but no quote) and still count, each an empty
+  // recipe; the end-of-file mark after the last line end opens no field
+  // and does not.
+  WriteFile("in.txt", "\"\"\r\n\"\"\r\n\r\n  \x1a\r\nno quote\n\"\"\r\n\x1a");
   RunResult result = Run({"in.txt", "out.dkf"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.substr(0, 16), "1-\r\n2-\r\n3-\r\n4-\r\n");
+  EXPECT_EQ(result.out.substr(0, 27),
+            "1-\r\n2-\r\n3-\r\n4-\r\n5-\r\n6-\r\nEnd");
   EXPECT_EQ(result.out.substr(result.out.size() - 14), "End of File!\r\n");
 }
 
