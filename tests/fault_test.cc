@@ -545,13 +545,14 @@ class EdgeTest : public ProgramTest {
 
   // A file or folder with the given bits, owner and group (root's by
   // default), and a symbolic link owned by `owner`.
+  // Files and folders are the running user's unless a case names another.
   void Make(const std::string& name, const std::string& bytes, mode_t mode,
-            uid_t owner = 0, gid_t group = 0) {
+            uid_t owner = ::geteuid(), gid_t group = ::getegid()) {
     WriteFile(name, bytes);
     Own(name, mode, owner, group);
   }
-  void Folder(const std::string& name, mode_t mode, uid_t owner = 0,
-              gid_t group = 0) {
+  void Folder(const std::string& name, mode_t mode, uid_t owner = ::geteuid(),
+              gid_t group = ::getegid()) {
     std::filesystem::create_directories(Path(name));
     Own(name, mode, owner, group);
   }
@@ -1143,7 +1144,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        0,
        ConvertingConsole("in.txt", "acl/out.dkf"),
        "progress",
-       {{"acl/out.dkf", converted, 0640, 0, 0, no_acl}}},
+       {{"acl/out.dkf", converted, 0640, -1, -1, no_acl}}},
       {"a file with an ACL of its own in a folder with another default ACL",
        kNeedsAcl,
        [&](EdgeTest& t) {
@@ -1157,7 +1158,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        0,
        ConvertingConsole("in.txt", "acl/out.dkf"),
        "progress",
-       {{"acl/out.dkf", converted, 0640, 0, 0,
+       {{"acl/out.dkf", converted, 0640, -1, -1,
          "user::rw-\nuser:5555:r--\ngroup::r--\nmask::r--\nother::---\n\n"}}},
       {"an empty conversion over a file with a capability (setcap)",
        kNeedsRoot,
