@@ -76,7 +76,7 @@ class FileSink : public FileHandle, public ByteSink {
 
  private:
   // What a write to a terminal left for the next one.
-  [[no_unique_address]] TerminalCarry carry_;
+  [[no_unique_address]] [[maybe_unused]] TerminalCarry carry_;
 };
 
 }  // namespace rcpcnv
