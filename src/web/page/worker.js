@@ -2,10 +2,8 @@
 // user's file read in chunks with FileReaderSync, the WebAssembly module's
 // output and progress collected in chunks into Blobs, which the browser
 // keeps outside the worker. The module's memory and the worker's buffers
-// are the same whatever the file's size. (The chunks already read are freed
-// only by the worker's garbage collection, which seldom runs before the
-// worker is done: bench/README.md has what that costs.) The page ends the
-// worker to cancel.
+// are the same whatever the file's size, and each chunk read is given back
+// as soon as it is used up. The page ends the worker to cancel.
 'use strict';
 
 // Bytes read from the file at a time (each read is a round trip to the
@@ -209,6 +207,9 @@ self.onmessage = async (event) => {
   };
   const readSync = (pointer, size) => {
     if (chunkUsed === chunk.length) {
+      // The chunk used up is given back at once: left to the garbage
+      // collector, the chunks pile up while the worker converts.
+      if (chunk.buffer.transfer) chunk.buffer.transfer(0);
       const expected = nextChunk();
       if (expected === 0) return 0;
       let buffer;
