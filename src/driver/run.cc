@@ -65,8 +65,9 @@ void WriteLineDirect(NativeFile fd,
     used = static_cast<std::size_t>(
         CopyShown(line.data() + used, piece, shown) - line.data());
   }
+  // Shown already: the line goes to the file as it is.
   std::memcpy(line.data() + used, kLineEnd.data(), kLineEnd.size());
-  (void)sink.Write({line.data(), used + kLineEnd.size()});
+  (void)file_sink.Write({line.data(), used + kLineEnd.size()});
 }
 
 // Writes one line naming the file or stream that failed and the system's
@@ -110,15 +111,16 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   if (found.error_on_file) {
     fd = found.stream == kStandardError ? StandardOutputFile() : kNoFile;
   }
-  if (fd != kNoFile && found.unreadable) {
+  if (fd == kNoFile) return kExitRefused;
+  if (found.unreadable) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
                          " is a file that may not be read, so it could be an "
                          "MKC export; send it to another file"});
-  } else if (fd != kNoFile && found.on_export) {
+  } else if (found.on_export) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
                          " is a file that looks like an MKC export; send it "
                          "to another file"});
-  } else if (fd != kNoFile) {
+  } else {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream, " is the ", found.file,
                          " file ", found.name, "; send it to another file"});
   }
