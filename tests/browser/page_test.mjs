@@ -286,6 +286,10 @@ test('the keyboard alone: option, file picker, and Save', async () => {
   const opened = await openPage(own, pageFileUrl(pagePath));
   try {
     const {page} = opened;
+    // Playwright takes the page's file pickers only once a listener has
+    // asked it to, which takes a round trip to the browser: asked now, it
+    // holds before the key that opens one, however loaded the machine.
+    page.on('filechooser', () => {});
     await page.bringToFront();
     // The link to the command line's section first, then the option.
     await page.keyboard.press('Tab');
