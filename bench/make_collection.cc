@@ -1,7 +1,7 @@
 // make_collection: writes a synthetic MKC text export for benchmarks.
 //
 //   make_collection (--recipes N | --megabytes M) [--seed S] [--output FILE]
-//                   [--adversarial]
+//                   [--kind standard|real|random|mixed] [--adversarial]
 //
 // Every record is one line of 50 quoted fields, ended by CR LF, laid out as
 // the recipe program exports them: the title in field 1, 0 to 3 categories in
@@ -12,6 +12,14 @@
 // numbers, fractions, mixed numbers written with "-" and with a blank,
 // decimals, no quantity at all, unit words it remaps or refuses, and texts
 // longer than the import format keeps.
+//
+// That is the standard kind of collection. --kind picks another:
+//   real    recipes as cooks keep them: plain titles, one to three
+//           categories, 5 to 16 ingredients with the quantities and units
+//           of everyday cooking, and directions of a few sentences;
+//   random  the 50 quoted fields and the CR LF of every line, but each field
+//           0 to 50 random bytes, any but the quote, CR and LF;
+//   mixed   records of the three kinds above, interleaved at random.
 //
 // --adversarial makes every record a test of the converter's rules rather
 // than a real-looking recipe: fields longer than 50 characters, quotes and
@@ -462,11 +470,277 @@ void MakeHardRecord(Random& random, Record& record) {
   }
 }
 
+// The real kind: what a cook's own collection holds.
+constexpr std::array<std::string_view, 12> kRealCooks = {
+    "Mom's",       "Grandma's", "Aunt Ruth's", "Nana's",
+    "Uncle Joe's", "Betty's",   "Dad's",       "Mrs. Hall's",
+    "Helen's",     "Grandpa's", "Carol's",     "Edna's"};
+constexpr std::array<std::string_view, 16> kRealStyles = {
+    "Easy",        "Baked",   "Homemade",  "Old-Fashioned", "Creamy", "Quick",
+    "Slow Cooker", "Country", "Lemon",     "Cheesy",        "Best",   "Spiced",
+    "Glazed",      "Sunday",  "Farmhouse", "Blue Ribbon"};
+constexpr std::array<std::string_view, 40> kRealDishes = {
+    "Chicken Soup",
+    "Meat Loaf",
+    "Apple Crisp",
+    "Banana Bread",
+    "Beef Stew",
+    "Potato Salad",
+    "Chocolate Chip Cookies",
+    "Macaroni and Cheese",
+    "Pot Roast",
+    "Cornbread",
+    "Chili",
+    "Tuna Casserole",
+    "Pumpkin Pie",
+    "Coleslaw",
+    "Zucchini Bread",
+    "Sloppy Joes",
+    "Pancakes",
+    "Green Bean Casserole",
+    "Deviled Eggs",
+    "Sugar Cookies",
+    "Split Pea Soup",
+    "Chicken and Dumplings",
+    "Peach Cobbler",
+    "Stuffed Peppers",
+    "Carrot Cake",
+    "Baked Beans",
+    "Swedish Meatballs",
+    "Cabbage Rolls",
+    "Lemon Bars",
+    "Shepherd's Pie",
+    "Waldorf Salad",
+    "Oatmeal Cookies",
+    "Ham and Bean Soup",
+    "Fudge",
+    "Pecan Pie",
+    "Scalloped Potatoes",
+    "Chicken Pot Pie",
+    "Dinner Rolls",
+    "Strawberry Jam",
+    "Tomato Soup"};
+constexpr std::array<std::string_view, 14> kRealCategories = {
+    "Soups",  "Poultry",   "Beef",       "Desserts",   "Cookies",
+    "Breads", "Salads",    "Vegetables", "Casseroles", "Pies",
+    "Main",   "Breakfast", "Pork",       "Holiday"};
+constexpr std::array<std::string_view, 10> kRealServings = {
+    "4", "6", "8", "4", "6", "2", "10", "12", "24", "1"};
+// Quantities weighted by how often recipes use them.
+constexpr std::array<std::string_view, 24> kRealQuantities = {
+    "1",   "1",     "1",     "2",  "2",  "1/2", "1/2", "1/4",
+    "3/4", "1 1/2", "1-1/2", "3",  "4",  "1/3", "2/3", "6",
+    "8",   "1/8",   "2 1/2", "12", "10", "16",  "5",   "1-1/4"};
+// A unit word, where the ingredient has one, and the foods it goes with.
+struct RealIngredient {
+  std::string_view unit;
+  std::string_view food;
+};
+constexpr std::array<RealIngredient, 48> kRealIngredients = {{
+    {"c", "all-purpose flour"},
+    {"c", "sugar"},
+    {"c", "milk"},
+    {"c", "brown sugar, packed"},
+    {"c", "chopped onion"},
+    {"c", "chicken broth"},
+    {"c", "water"},
+    {"c", "shredded cheddar cheese"},
+    {"c", "chopped walnuts"},
+    {"c", "uncooked rice"},
+    {"T", "butter"},
+    {"T", "vegetable oil"},
+    {"T", "lemon juice"},
+    {"T", "cornstarch"},
+    {"T", "chopped fresh parsley"},
+    {"t", "salt"},
+    {"t", "baking soda"},
+    {"t", "baking powder"},
+    {"t", "vanilla extract"},
+    {"t", "ground cinnamon"},
+    {"t", "black pepper"},
+    {"tsp", "dried thyme"},
+    {"tsp", "garlic powder"},
+    {"tbsp", "Worcestershire sauce"},
+    {"tbsp", "soy sauce"},
+    {"lb", "ground beef"},
+    {"lb", "boneless chicken breasts"},
+    {"lb", "potatoes, peeled and cubed"},
+    {"lb", "carrots, sliced"},
+    {"oz", "cream cheese, softened"},
+    {"oz", "semisweet chocolate chips"},
+    {"oz", "egg noodles"},
+    {"can", "cream of mushroom soup"},
+    {"can", "diced tomatoes"},
+    {"can", "kidney beans, drained"},
+    {"pkg", "frozen peas"},
+    {"pkg", "dry onion soup mix"},
+    {"cloves", "garlic, minced"},
+    {"md", "onion, chopped"},
+    {"lg", "eggs"},
+    {"lg", "green pepper -chopped"},
+    {"sm", "head cabbage"},
+    {"qt", "chicken stock"},
+    {"pt", "heavy cream"},
+    {"pinch", "nutmeg"},
+    {"", "eggs, beaten"},
+    {"", "stalks celery, diced"},
+    {"", "bay leaves"},
+}};
+constexpr std::array<std::string_view, 6> kRealUnmeasured = {
+    "Salt and pepper to taste",
+    "Parsley for garnish",
+    "Oil for frying",
+    "Whipped cream, optional",
+    "Paprika",
+    "Pastry for a 9-inch pie"};
+constexpr std::array<std::string_view, 32> kRealSentences = {
+    "Preheat the oven to 350 degrees.",
+    "Grease a 9 x 13 inch baking dish.",
+    "In a large bowl, mix the flour, sugar and salt.",
+    "Cut in the butter until the mixture is crumbly.",
+    "Beat the eggs with the milk and stir into the dry ingredients.",
+    "Brown the meat in a heavy skillet and drain off the fat.",
+    "Add the onion and garlic and cook until tender.",
+    "Stir in the remaining ingredients and bring to a boil.",
+    "Reduce the heat, cover and simmer for 45 minutes.",
+    "Pour into the prepared pan.",
+    "Bake for 30 to 35 minutes or until golden brown.",
+    "Cool on a wire rack before slicing.",
+    "Serve hot with crusty bread.",
+    "Season to taste with salt and pepper.",
+    "Drop by rounded teaspoons onto an ungreased cookie sheet.",
+    "Chill for at least two hours before serving.",
+    "Place the chicken in a large pot and cover with water.",
+    "Remove the chicken, cool, and cut the meat from the bones.",
+    "Return the meat to the pot with the vegetables.",
+    "Cook until the noodles are tender, about 10 minutes.",
+    "Whisk the cornstarch into a little cold water and stir it in.",
+    "Spoon the filling into the crust and cover with the top crust.",
+    "Cut slits in the top to let the steam escape.",
+    "Toss the dressing with the vegetables and refrigerate.",
+    "Mash the potatoes with the butter and milk.",
+    "Spread the frosting over the cooled cake.",
+    "Knead the dough on a floured board until smooth.",
+    "Let rise in a warm place until doubled, about 1 hour.",
+    "Shape into rolls and place in a greased pan.",
+    "Stir often so that it does not stick.",
+    "Freezes well.",
+    "Grandma always doubled this for the holidays."};
+
+std::string MakeRealTitle(Random& random) {
+  std::string title;
+  const int form = random.Below(100);
+  if (form < 20) {
+    title += random.Pick(kRealCooks);
+    title += ' ';
+  } else if (form < 50) {
+    title += random.Pick(kRealStyles);
+    title += ' ';
+  }
+  title += random.Pick(kRealDishes);
+  return title;
+}
+
+std::string MakeRealIngredient(Random& random) {
+  if (random.Percent(6)) return std::string(random.Pick(kRealUnmeasured));
+  std::string text(random.Pick(kRealQuantities));
+  const RealIngredient& ingredient = random.Pick(kRealIngredients);
+  text += ' ';
+  if (!ingredient.unit.empty()) {
+    text += ingredient.unit;
+    text += ' ';
+  }
+  text += ingredient.food;
+  return text;
+}
+
+// A few sentences, wrapped at word boundaries into lines of at most one
+// field, as the recipe program stores them.
+void MakeRealDirections(Random& random, Record& record) {
+  std::string text;
+  const int sentences = 2 + random.Below(7);
+  for (int i = 0; i < sentences; ++i) {
+    if (!text.empty()) text += ' ';
+    text += random.Pick(kRealSentences);
+  }
+  std::size_t slot = 0;
+  std::string_view rest = text;
+  while (!rest.empty() && slot < kDirectionFields.size()) {
+    std::size_t cut = rest.size();
+    if (cut > kFieldCapacity) {
+      cut = rest.substr(0, kFieldCapacity + 1).rfind(' ');
+      if (cut == std::string_view::npos || cut == 0) cut = kFieldCapacity;
+    }
+    record.Field(kDirectionFields[slot++]) = rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+}
+
+// Fills one recipe of the real kind; the fields not named here stay empty.
+void MakeRealRecord(Random& random, Record& record) {
+  record.Clear();
+  record.Field(kTitleField) = MakeRealTitle(random);
+  const int categories = 1 + random.Below(3);
+  for (int i = 0; i < static_cast<int>(kCategoryFields.size()); ++i) {
+    record.Field(kCategoryFields[static_cast<std::size_t>(i)]) =
+        i < categories ? random.Pick(kRealCategories) : "BLANK";
+  }
+  record.Field(kServingsField) = random.Pick(kRealServings);
+  const int ingredients = 5 + random.Below(12);
+  for (int i = 0; i < ingredients; ++i) {
+    record.Field(kFirstIngredientField + i) = MakeRealIngredient(random);
+  }
+  MakeRealDirections(random, record);
+}
+
+// Fills every field of one record with 0 to 50 random bytes, none of which
+// is a quote, CR or LF, so that the line keeps its 50 fields.
+void MakeRandomRecord(Random& random, Record& record) {
+  for (int number = 1; number <= kFieldCount; ++number) {
+    std::string& field = record.Field(number);
+    field.clear();
+    const int size = random.Below(static_cast<int>(kFieldCapacity) + 1);
+    while (static_cast<int>(field.size()) < size) {
+      const char byte = static_cast<char>(random.Below(256));
+      if (byte != '"' && byte != '\r' && byte != '\n') field += byte;
+    }
+  }
+}
+
+enum class Kind { kStandard, kReal, kRandom, kMixed };
+
+// Fills one record of `kind`; a mixed collection draws the kind of each.
+void MakeRecordOfKind(Kind kind, Random& random, Record& record) {
+  if (kind == Kind::kMixed) kind = static_cast<Kind>(random.Below(3));
+  switch (kind) {
+    case Kind::kReal:
+      return MakeRealRecord(random, record);
+    case Kind::kRandom:
+      return MakeRandomRecord(random, record);
+    default:
+      return MakeRecord(random, record);
+  }
+}
+
+bool ParseKind(std::string_view name, Kind* kind) {
+  constexpr std::array<std::string_view, 4> kNames = {"standard", "real",
+                                                      "random", "mixed"};
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (name == kNames[i]) {
+      *kind = static_cast<Kind>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Options {
   std::uint64_t recipes = 0;
   std::uint64_t bytes = 0;
   std::uint64_t seed = 1;
   const char* output = nullptr;
+  Kind kind = Kind::kStandard;
   bool adversarial = false;
 };
 
@@ -489,6 +763,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     std::uint64_t number = 0;
     if (name == "--output") {
       options->output = value;
+    } else if (name == "--kind") {
+      if (!ParseKind(value, &options->kind)) return false;
     } else if (!ParseNumber(value, &number)) {
       return false;
     } else if (name == "--recipes") {
@@ -501,6 +777,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
+  // The hard cases are built on standard records.
+  if (options->adversarial && options->kind != Kind::kStandard) return false;
   return (options->recipes > 0) != (options->bytes > 0);
 }
 
@@ -511,7 +789,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::fputs(
         "usage: make_collection (--recipes N | --megabytes M) [--seed S] "
-        "[--output FILE] [--adversarial]\n",
+        "[--output FILE] [--kind standard|real|random|mixed] "
+        "[--adversarial]\n",
         stderr);
     return 2;
   }
@@ -532,7 +811,7 @@ int main(int argc, char** argv) {
       MakeHardRecord(random, record);
       record.AppendHardLine(random, recipe == 0, line);
     } else {
-      MakeRecord(random, record);
+      MakeRecordOfKind(options.kind, random, record);
       record.AppendLine(line);
     }
     if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) break;
