@@ -84,6 +84,30 @@ TEST(BoundedTextTest, PrependEveryLength) {
   ExpectEveryPrependKeepsTheFront<40>();
 }
 
+// Every length of text and of what is appended to it, the short texts'
+// copies and the longer texts' alike; what passes the capacity is dropped.
+template <std::size_t N>
+void ExpectEveryAppendKeepsTheStart() {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn";
+  const std::string back = "ABCDEFGHIJKLMNOPQRSTUVWXYZ-=+*<>";
+  for (std::size_t size = 0; size <= N; ++size) {
+    for (std::size_t n = 0; n <= back.size(); ++n) {
+      BoundedText<N> joined(std::string_view(text).substr(0, size));
+      joined.Append(std::string_view(back).substr(0, n));
+      const std::string expected = text.substr(0, size) + back.substr(0, n);
+      EXPECT_EQ(joined.view(), expected.substr(0, N)) << size << " " << n;
+    }
+  }
+}
+
+TEST(BoundedTextTest, AppendEveryLength) {
+  ExpectEveryAppendKeepsTheStart<2>();
+  ExpectEveryAppendKeepsTheStart<7>();
+  ExpectEveryAppendKeepsTheStart<28>();
+  ExpectEveryAppendKeepsTheStart<32>();
+  ExpectEveryAppendKeepsTheStart<40>();
+}
+
 // A bounded text is assigned as its view is, whether it is copied whole
 // (it fits), cut (it does not) or copied as a short text.
 template <std::size_t N, std::size_t M>

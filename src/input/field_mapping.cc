@@ -48,8 +48,9 @@ void MapCategories(const RecordFields& fields, RecipeStore& store) {
 void AddDirectionFields(const RecordFields& fields, FieldSet filled, int first,
                         int last, RecipeStore& store) {
   ForEachField(FieldsBetween(filled, first, last), [&](int number) {
+    // The field is copied whole, as the title is (see RecordFields).
     if (DirectionLine* line = TakeDirection(store)) {
-      line->Assign(fields.Field(number));
+      line->AssignFromPadded<FieldText::kCapacity>(fields.Field(number));
     }
   });
 }
@@ -117,7 +118,8 @@ void MapServings(const RecordFields& fields, RecipeStore& store) {
 
 void MapTitle(const RecordFields& fields, bool lower_case_titles,
               RecipeStore& store) {
-  store.title.Assign(fields.Field(kTitleField));
+  // The field is copied whole, as direction fields are (see RecordFields).
+  store.title.AssignFromPadded<FieldText::kCapacity>(fields.Field(kTitleField));
   if (lower_case_titles) CapitaliseText(store.title);
 }
 
