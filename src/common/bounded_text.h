@@ -73,9 +73,8 @@ class BoundedText {
  public:
   static constexpr std::size_t kCapacity = N;
   // Texts of this capacity or less, unit codes, unit words and ingredient
-  // texts among them, are assigned and appended to with CopyShort: a call to
-  // memmove for a few characters costs more than the copy, and so does a
-  // loop over them.
+  // texts among them, are assigned with CopyShort: a call to memmove for a
+  // few characters costs more than the copy, and so does a loop over them.
   static constexpr std::size_t kShortCapacity = 32;
 
   constexpr BoundedText() = default;
@@ -130,11 +129,7 @@ class BoundedText {
   void Append(std::string_view text) {
     std::size_t room = N - size_;
     std::size_t n = text.size() < room ? text.size() : room;
-    if constexpr (N <= kShortCapacity) {
-      CopyShort<N>(chars_.data() + size_, text.data(), n);
-    } else if (n > 0) {
-      std::memcpy(chars_.data() + size_, text.data(), n);
-    }
+    if (n > 0) std::memcpy(chars_.data() + size_, text.data(), n);
     size_ += n;
   }
 

@@ -21,7 +21,7 @@ constexpr std::string_view kBlockOpening =
     "\r\n"
     "     Title: ";
 constexpr char kCategoriesLabel[] = "Categories: ";
-constexpr char kServingsLabel[] = "  Servings: ";
+constexpr std::string_view kServingsLabel = "  Servings: ";
 constexpr std::string_view kNoIngredientsLine = "      1 x  (No Ingredients)";
 constexpr std::string_view kBlockEnd = "-----";
 
@@ -34,8 +34,6 @@ void WriteCategories(const RecipeStore& store, BufferedWriter& output) {
                       store.categories[1], ' ', store.categories[2]);
 }
 
-// The digits are held as a bounded text, so that the line is put together
-// in the buffer, with no copy of a size known only when running.
 // REQUIRES: the servings have at most four digits, as normalising leaves
 // them.
 void WriteServings(const RecipeStore& store, BufferedWriter& output) {
@@ -44,9 +42,9 @@ void WriteServings(const RecipeStore& store, BufferedWriter& output) {
   [[maybe_unused]] const auto [end, error] = std::to_chars(
       digits.data(), digits.data() + digits.size(), store.servings);
   assert(error == std::errc());
-  const BoundedText<4> text(std::string_view(
+  output.Append(kServingsLabel);
+  output.AppendLine(std::string_view(
       digits.data(), static_cast<std::size_t>(end - digits.data())));
-  output.AppendLineOf(kServingsLabel, text);
 }
 
 }  // namespace
