@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_program.h"
@@ -96,49 +100,84 @@ TEST_F(ConversionE2eTest, ProgressLinesShowTheTitlesWithAndWithoutSlashT) {
   }
 }
 
+// The Chicken Soup recipe, the first of the bundled example collection. Its
+// record and what the program makes of it are kept once, in the golden
+// family case (tests/golden/family.*): the record is that collection's
+// first line, and its block and progress lines are the first of the case's
+// output and progress.
+struct ChickenSoup {
+  std::string record;
+  std::string block;
+  std::string progress;
+};
+
+std::string ReadGoldenFile(const std::string& name) {
+  std::ifstream file(
+      std::filesystem::path(RCPCNV_SOURCE_DIR) / "tests/golden" / name,
+      std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+ChickenSoup ReadChickenSoup() {
+  const std::string input = ReadGoldenFile("family.txt");
+  const std::string output = ReadGoldenFile("family.dkf");
+  const std::string progress = ReadGoldenFile("family.progress");
+  constexpr std::string_view kBlockEnd = "-----\r\n";
+  constexpr std::string_view kSecondRecipe = "\r\n2-";
+  return {input.substr(0, input.find('\n') + 1),
+          output.substr(0, output.find(kBlockEnd) + kBlockEnd.size()),
+          progress.substr(0, progress.find(kSecondRecipe) + 2)};
+}
+
+// A record gives the block and the warning it gives in its collection,
+// alone and after another recipe: nothing of a recipe depends on the ones
+// before it.
 TEST_F(ConversionE2eTest, ChickenSoupRecordGivesItsBlockAndOneWarning) {
-  WriteFile("in.txt",
-            Record({{1, "Chicken Soup"},
-                    {3, "soups"},
-                    {4, "POULTRY"},
-                    {5, "BLANK"},
-                    {13, "Boil the chicken in 8 cups of water for one hour."},
-                    {14, "Add the vegetables and cook until tender, about 20"},
-                    {15, "6"},
-                    {16, "3 lb chicken pieces"},
-                    {17, "1-1/2 c diced carrots"},
-                    {18, "2 cloves garlic -minced"},
-                    {19, "1 med onion, chopped"},
-                    {20, "1 Tbsp parsley"},
-                    {21, "0 x salt to taste"},
-                    {22, "1 box noodles"},
-                    {32, "minutes. Season to taste."}}));
-  RunResult result = Run({"in.txt", "out.dkf"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "1-Chicken Soup\r\n"
-            " Invalid unit (bo) changed to \"ea\".\r\n"
-            "      1 ea Box noodles\r\n"
-            "End of File!\r\n");
-  EXPECT_EQ(ReadFile("out.dkf"),
-            "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n"
-            "\r\n"
-            "     Title: Chicken Soup\r\n"
-            "Categories: Soups Poultry \r\n"
-            "  Servings: 6\r\n"
-            "\r\n"
-            "      3 lb Chicken pieces\r\n"
-            "  1 1/2 c  Diced carrots\r\n"
-            "      2 ea cl Garlic;minced\r\n"
-            "      1 ea Med Onion, chopped\r\n"
-            "      1 T  Parsley\r\n"
-            "      1 x  Salt to taste\r\n"
-            "      1 ea Box noodles\r\n"
-            "\r\n"
-            "  Boil the chicken in 8 cups of water for one hour. Add the "
-            "vegetables and\r\n"
-            "  cook until tender, about 20 minutes. Season to taste.\r\n"
-            "-----\r\n");
+  const ChickenSoup soup = ReadChickenSoup();
+  ASSERT_EQ(soup.record.rfind("\"Chicken Soup\",", 0), 0u) << soup.record;
+  ASSERT_EQ(soup.progress.rfind("1-Chicken Soup\r\n"
+                                " Invalid unit (bo) changed to \"ea\".\r\n",
+                                0),
+            0u)
+      << soup.progress;
+  WriteFile("in.txt", soup.record);
+  RunResult alone = Run({"in.txt", "out.dkf"});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(alone.out, soup.progress + "End of File!\r\n");
+  EXPECT_EQ(ReadFile("out.dkf"), soup.block);
+
+  // A recipe first that fills more of the store than the soup does: three
+  // categories, more ingredients, a warning of its own, more directions.
+  const std::string before = Record({{1, "Winter Stew"},
+                                     {3, "Main"},
+                                     {4, "beef"},
+                                     {5, "Winter"},
+                                     {13, "Brown the beef in the oil."},
+                                     {14, "Add everything else and simmer."},
+                                     {15, "8"},
+                                     {16, "2 lb beef"},
+                                     {17, "1 T oil"},
+                                     {18, "4 md potatoes"},
+                                     {19, "3 carrots"},
+                                     {20, "2 c water"},
+                                     {21, "1 t salt"},
+                                     {22, "1 t pepper"},
+                                     {23, "1 jug cider"},
+                                     {24, "1 bay leaf"},
+                                     {32, "Serve hot."},
+                                     {33, "Keeps for a week."}});
+  WriteFile("after.txt", before + soup.record);
+  RunResult after = Run({"after.txt", "after.dkf"});
+  EXPECT_EQ(after.status, 0);
+  const std::string progress =
+      "2-" + soup.progress.substr(2) + "End of File!\r\n";
+  ASSERT_GE(after.out.size(), progress.size());
+  EXPECT_EQ(after.out.substr(after.out.size() - progress.size()), progress);
+  const std::string output = ReadFile("after.dkf");
+  ASSERT_GT(output.size(), soup.block.size());
+  EXPECT_EQ(output.substr(output.size() - soup.block.size()), soup.block);
 }
 
 // Past 2 GiB a file needs 64-bit offsets, which a 32-bit build gets only by
