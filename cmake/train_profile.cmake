@@ -10,19 +10,25 @@ foreach(variable GENERATOR PROGRAM WORK)
 endforeach()
 
 # Another seed than bench/run's, so that the build is not trained on the
-# collection it is measured on.
-execute_process(
-  COMMAND ${GENERATOR} --megabytes 10 --seed 2 --output ${WORK}/training.txt
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "making the training collection failed: ${status}")
-endif()
-execute_process(
-  COMMAND ${PROGRAM} ${WORK}/training.txt ${WORK}/training.dkf
-  OUTPUT_FILE ${WORK}/training-progress.txt
-  ERROR_FILE ${WORK}/training-console.txt
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the training conversion failed: ${status}")
-endif()
-file(REMOVE ${WORK}/training.txt ${WORK}/training.dkf)
+# collection it is measured on. The standard collection and the mixed one
+# (real, random and standard records interleaved), so that the paths that
+# cooks' own recipes and damaged or foreign bytes take are laid out as warm
+# too.
+foreach(kind standard mixed)
+  execute_process(
+    COMMAND ${GENERATOR} --megabytes 10 --seed 2 --kind ${kind}
+            --output ${WORK}/training.txt
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "making the ${kind} training collection failed: ${status}")
+  endif()
+  execute_process(
+    COMMAND ${PROGRAM} ${WORK}/training.txt ${WORK}/training.dkf
+    OUTPUT_FILE ${WORK}/training-progress.txt
+    ERROR_FILE ${WORK}/training-console.txt
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the ${kind} training conversion failed: ${status}")
+  endif()
+  file(REMOVE ${WORK}/training.txt ${WORK}/training.dkf)
+endforeach()
