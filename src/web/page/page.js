@@ -48,7 +48,8 @@ function readReason(error) {
     return 'it is no longer there (it was moved, renamed or deleted after ' +
         'you chose it)';
   }
-  if (error.name === 'ShortRead') {
+  // Firefox aborts the read of a file deleted since it was chosen.
+  if (error.name === 'ShortRead' || error.name === 'AbortError') {
     return 'it has changed or gone since you chose it (it was moved, ' +
         'renamed, deleted or written to)';
   }
@@ -56,7 +57,8 @@ function readReason(error) {
     return 'the computer did not let the page read it (it may have been ' +
         'changed after you chose it, or you may not be allowed to read it)';
   }
-  return error.message || error.name;
+  // The browser's own words, without the full stop that the sentence adds.
+  return (error.message || error.name).replace(/[\s.]+$/, '');
 }
 
 function newResult(name) {
