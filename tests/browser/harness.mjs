@@ -28,7 +28,13 @@ export function engineName() {
   return name;
 }
 
-// The first of `names` that is a program on PATH, or null.
+// The program that the variable `variable` names, or else the first of
+// `names` on PATH; null when neither is a program.
+function program(variable, names) {
+  if (process.env[variable]) return executable(process.env[variable]) ? process.env[variable] : null;
+  return onPath(names);
+}
+
 function onPath(names) {
   for (const folder of (process.env.PATH || '').split(delimiter)) {
     for (const name of names) {
@@ -55,7 +61,9 @@ function executable(path) {
 // MiniBrowser lives in WebKitGTK's library folder, which names the machine's
 // architecture.
 function miniBrowserPath() {
-  if (process.env.RCPCNV_MINIBROWSER) return process.env.RCPCNV_MINIBROWSER;
+  if (process.env.RCPCNV_MINIBROWSER) {
+    return executable(process.env.RCPCNV_MINIBROWSER) ? process.env.RCPCNV_MINIBROWSER : null;
+  }
   const multiarch = spawnSync('dpkg-architecture', ['-qDEB_HOST_MULTIARCH'], {encoding: 'utf8'});
   const folders = ['/usr/lib/webkit2gtk-4.1', '/usr/libexec/webkit2gtk-4.1'];
   if (multiarch.status === 0) folders.unshift(`/usr/lib/${multiarch.stdout.trim()}/webkit2gtk-4.1`);
@@ -70,16 +78,16 @@ function miniBrowserPath() {
 // that a tool downloads.
 export function findEngine(engine = engineName()) {
   if (engine === 'chromium') {
-    const browser = process.env.RCPCNV_CHROMIUM || onPath(['chromium', 'chromium-browser']);
-    if (!browser) return {missing: 'Chromium is not installed (Debian package chromium)'};
+    const browser = program('RCPCNV_CHROMIUM', ['chromium', 'chromium-browser']);
+    if (!browser) return {missing: 'Chromium is not installed (Debian package chromium), nor named by RCPCNV_CHROMIUM'};
     return {programs: {browser}};
   }
   if (engine === 'firefox') {
-    const browser = process.env.RCPCNV_FIREFOX || onPath(['firefox-esr', 'firefox']);
-    if (!browser) return {missing: 'Firefox is not installed (Debian package firefox-esr)'};
+    const browser = program('RCPCNV_FIREFOX', ['firefox-esr', 'firefox']);
+    if (!browser) return {missing: 'Firefox is not installed (Debian package firefox-esr), nor named by RCPCNV_FIREFOX'};
     return {programs: {browser}};
   }
-  const driver = process.env.RCPCNV_WEBKITWEBDRIVER || onPath(['WebKitWebDriver']);
+  const driver = program('RCPCNV_WEBKITWEBDRIVER', ['WebKitWebDriver']);
   const browser = miniBrowserPath();
   if (!driver || !browser) {
     return {missing: 'WebKit\'s driver and MiniBrowser are not installed (Debian package webkit2gtk-driver)'};
