@@ -173,6 +173,10 @@ function watchProblems() {
 //   save(selector)         clicks a Save link; {name, bytes} of the file
 //   strayDownloads()       names of files saved other than by save()
 //   screenshot(path), setViewport(width, height), scrollIntoView(selector)
+//   viewport()             the page's {width, height} as it is: MiniBrowser's
+//                          window has a least width (447 pixels)
+//   focus(selector), press(key)  a key by its name: Tab, Enter, Space,
+//                          Escape, or one character
 //   requests, problems, dialogs; close()
 // `requests` is null where the driver cannot see them (WebKit): a test then
 // relies on the server's own record and on the page's policy.
@@ -221,6 +225,12 @@ class Session {
   scrollIntoView(selector) {
     return this.evaluate((s) => document.querySelector(s).scrollIntoView(), selector);
   }
+  viewport() {
+    return this.evaluate(() => ({width: innerWidth, height: innerHeight}));
+  }
+  focus(selector) {
+    return this.evaluate((s) => document.querySelector(s).focus(), selector);
+  }
   // Waits for the one new file in the downloads folder that no browser is
   // still writing; reads and removes it.
   async takeDownload(folder, before, timeout = 60000) {
@@ -265,7 +275,7 @@ async function launchChromium({browser: executablePath}) {
   return {
     engine: 'chromium',
     native: browser,
-    open: (url) => openChromium(browser, url),
+    open: (url, options) => openChromium(browser, url, options),
     close: () => browser.close(),
   };
 }
@@ -304,7 +314,8 @@ class ChromiumSession extends Session {
       this.native.waitForEvent('download', {timeout: 60000}),
       this.click(selector),
     ]);
-    this.downloads.splice(this.downloads.indexOf(download), 1);
+    const at = this.downloads.indexOf(download);
+    if (at >= 0) this.downloads.splice(at, 1);
     const saved = {name: download.suggestedFilename(), bytes: readFileSync(await download.path())};
     await download.delete();
     return saved;
@@ -318,13 +329,17 @@ class ChromiumSession extends Session {
   setViewport(width, height) {
     return this.native.setViewportSize({width, height});
   }
+  press(key) {
+    return this.native.keyboard.press(key);
+  }
   close() {
     return this.context.close();
   }
 }
 
-async function openChromium(browser, url) {
-  const context = await browser.newContext({acceptDownloads: true});
+async function openChromium(browser, url, {viewport, initScript}) {
+  const context = await browser.newContext({acceptDownloads: true, ...(viewport && {viewport})});
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const session = new ChromiumSession(context, page);
   await page.goto(url);
@@ -358,7 +373,7 @@ async function launchFirefox({browser: executablePath}) {
   return {
     engine: 'firefox',
     native: browser,
-    open: (url) => openFirefox(browser, downloads, url),
+    open: (url, options) => openFirefox(browser, downloads, url, options),
     close: async () => {
       await browser.close();
       rmSync(home, {recursive: true, force: true});
@@ -407,14 +422,19 @@ class FirefoxSession extends Session {
   setViewport(width, height) {
     return this.native.setViewport({width, height});
   }
+  press(key) {
+    return this.native.keyboard.press(key === 'Space' ? ' ' : key);
+  }
   close() {
     return this.context.close();
   }
 }
 
-async function openFirefox(browser, downloads, url) {
+async function openFirefox(browser, downloads, url, {viewport, initScript}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
+  if (initScript) await page.evaluateOnNewDocument(initScript);
   const session = new FirefoxSession(context, page, downloads);
   await page.goto(url);
   await session.evaluate(watchProblems);
@@ -425,6 +445,8 @@ async function openFirefox(browser, downloads, url) {
 // ---- WebKit's MiniBrowser, through WebKitWebDriver (classic WebDriver) ----
 
 const kElement = 'element-6066-11e4-a52e-4f735466cecf';
+// The WebDriver code points of the keys that press() names.
+const kWebDriverKeys = {Tab: '\uE004', Enter: '\uE007', Space: ' ', Escape: '\uE00C'};
 
 async function freePort() {
   const server = createServer();
@@ -472,7 +494,7 @@ async function launchWebKit({driver, browser, xvfb}) {
   return {
     engine: 'webkit',
     native: {base, child},
-    open: (url) => openWebKit(base, browser, downloads, url),
+    open: (url, options) => openWebKit(base, browser, downloads, url, options),
     close: async () => {
       // The driver, and the X server that xvfb-run started for it.
       try {
@@ -545,16 +567,22 @@ class WebKitSession extends Session {
     writeFileSync(path, Buffer.from(await this.command('GET', '/screenshot'), 'base64'));
   }
   // The window, which is about the viewport: MiniBrowser under automation
-  // shows no toolbar.
+  // shows no toolbar, but its window is never narrower than its least width.
   async setViewport(width, height) {
     await this.command('POST', '/window/rect', {width, height});
+  }
+  async press(key) {
+    const value = kWebDriverKeys[key] || key;
+    await this.command('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions: [
+      {type: 'keyDown', value}, {type: 'keyUp', value}]}]});
   }
   async close() {
     await fetch(`${this.base}/session/${this.id}`, {method: 'DELETE'});
   }
 }
 
-async function openWebKit(base, browser, downloads, url) {
+async function openWebKit(base, browser, downloads, url, {viewport, initScript}) {
+  if (initScript) throw new Error('WebKit\'s driver runs no script before the page\'s own');
   const response = await fetch(`${base}/session`, {
     method: 'POST',
     headers: {'Content-Type': 'application/json'},
@@ -568,6 +596,7 @@ async function openWebKit(base, browser, downloads, url) {
   }
   const session = new WebKitSession(base, reply.value.sessionId, downloads);
   await session.command('POST', '/timeouts', {script: 300000, pageLoad: 60000, implicit: 0});
+  if (viewport) await session.setViewport(viewport.width, viewport.height);
   await session.command('POST', '/url', {url});
   await session.evaluate(watchProblems);
   session.pageProblems = [];
@@ -578,9 +607,11 @@ async function openWebKit(base, browser, downloads, url) {
 // request the page and its workers make (null where the driver cannot see
 // them), `problems` every script error and refused policy, `dialogs` every
 // alert. `page` is the session; `context` the driver's own browser context
-// where it has one, which close() ends.
-export async function openPage(browser, url) {
-  const session = await browser.open(url);
+// where it has one, which close() ends. Options: `viewport` {width, height},
+// and `initScript`, a function run in the page before its own script,
+// which WebKit's driver cannot do (`canRunInitScript`).
+export async function openPage(browser, url, {viewport = null, initScript = null} = {}) {
+  const session = await browser.open(url, {viewport, initScript});
   const opened = {
     session,
     page: session,
@@ -598,9 +629,28 @@ export async function openPage(browser, url) {
   return opened;
 }
 
+export function canRunInitScript(engine = engineName()) {
+  return engine !== 'webkit';
+}
+
+// The session of `page`: a session itself, or a page of playwright's that a
+// test opened on its own in Chromium.
+const sessionsOfPages = new WeakMap();
+function asSession(page) {
+  if (page instanceof Session || page.engine) return page;
+  if (!sessionsOfPages.has(page)) {
+    const session = new ChromiumSession(page.context(), page);
+    session.pageProblems = [];
+    sessionsOfPages.set(page, session);
+  }
+  return sessionsOfPages.get(page);
+}
+
 // Gives the page `paths` through its file picker and waits until each has
-// its result; returns the results' texts.
-export async function convertFiles(page, paths, {titles = false, timeout = 120000} = {}) {
+// its result; returns the results' texts. `page` is a session, or in
+// Chromium a page of playwright's (so are the functions below).
+export async function convertFiles(anyPage, paths, {titles = false, timeout = 120000} = {}) {
+  const page = asSession(anyPage);
   const before = await page.count('#results > li');
   await page.setChecked('#titles', titles);
   await page.setFiles('#picker', paths);
@@ -609,14 +659,14 @@ export async function convertFiles(page, paths, {titles = false, timeout = 12000
 }
 
 export function waitForResults(page, count, timeout = 120000) {
-  return page.waitFor(
+  return asSession(page).waitFor(
       (n) => document.querySelectorAll('#results > li').length >= n &&
         document.getElementById('working').hidden,
       count, {timeout});
 }
 
 export function readResults(page, from = 0) {
-  return page.evaluate((first) => Array.from(
+  return asSession(page).evaluate((first) => Array.from(
       document.querySelectorAll('#results > li')).slice(first).map((item) => {
     const visible = (element) => element.getClientRects().length > 0 &&
       getComputedStyle(element).visibility !== 'hidden';
@@ -640,7 +690,7 @@ export function readResults(page, from = 0) {
 export async function saveFrom(page, index, selector) {
   const target = `#results > li:nth-child(${index + 1}) ${selector}`;
   try {
-    return await page.save(target);
+    return await asSession(page).save(target);
   } catch (error) {
     throw new Error(`no download from ${selector} of result ${index}: ${error.message}`);
   }
