@@ -231,6 +231,27 @@ class Session {
   focus(selector) {
     return this.evaluate((s) => document.querySelector(s).focus(), selector);
   }
+  // The script errors, console errors and alerts that playwright's and
+  // puppeteer's pages report alike.
+  listen(page) {
+    page.on('pageerror', (error) => this.driverProblems.push(String(error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.driverProblems.push(message.text());
+    });
+    page.on('dialog', (dialog) => {
+      this.dialogs.push(dialog.message());
+      dialog.dismiss();
+    });
+  }
+  // Where the browser saves into this.downloadFolder (Firefox, WebKit).
+  async save(selector) {
+    const before = new Set(readdirSync(this.downloadFolder));
+    await this.click(selector);
+    return this.takeDownload(this.downloadFolder, before);
+  }
+  strayDownloads() {
+    return readdirSync(this.downloadFolder);
+  }
   // Waits for the one new file in the downloads folder that no browser is
   // still writing; reads and removes it.
   async takeDownload(folder, before, timeout = 60000) {
@@ -287,14 +308,7 @@ class ChromiumSession extends Session {
     this.native = page;
     this.downloads = [];
     context.on('request', (request) => this.requests.push(request.url()));
-    page.on('pageerror', (error) => this.driverProblems.push(String(error)));
-    page.on('console', (message) => {
-      if (message.type() === 'error') this.driverProblems.push(message.text());
-    });
-    page.on('dialog', (dialog) => {
-      this.dialogs.push(dialog.message());
-      dialog.dismiss();
-    });
+    this.listen(page);
     page.on('download', (download) => this.downloads.push(download));
   }
   evaluate(fn, arg) {
@@ -388,14 +402,7 @@ class FirefoxSession extends Session {
     this.native = page;
     this.downloadFolder = downloads;
     page.on('request', (request) => this.requests.push(request.url()));
-    page.on('pageerror', (error) => this.driverProblems.push(String(error)));
-    page.on('console', (message) => {
-      if (message.type() === 'error') this.driverProblems.push(message.text());
-    });
-    page.on('dialog', (dialog) => {
-      this.dialogs.push(dialog.message());
-      dialog.dismiss();
-    });
+    this.listen(page);
   }
   evaluate(fn, arg) {
     return this.native.evaluate(fn, arg);
@@ -407,14 +414,6 @@ class FirefoxSession extends Session {
     const input = await this.native.$(selector);
     await input.uploadFile(...paths);
     await input.dispose();
-  }
-  async save(selector) {
-    const before = new Set(readdirSync(this.downloadFolder));
-    await this.click(selector);
-    return this.takeDownload(this.downloadFolder, before);
-  }
-  strayDownloads() {
-    return readdirSync(this.downloadFolder);
   }
   screenshot(path, {fullPage = false} = {}) {
     return this.native.screenshot({path, fullPage});
@@ -554,14 +553,6 @@ class WebKitSession extends Session {
   }
   async setFiles(selector, paths) {
     await this.command('POST', `/element/${await this.element(selector)}/value`, {text: paths.join('\n')});
-  }
-  async save(selector) {
-    const before = new Set(readdirSync(this.downloadFolder));
-    await this.click(selector);
-    return this.takeDownload(this.downloadFolder, before);
-  }
-  strayDownloads() {
-    return readdirSync(this.downloadFolder);
   }
   async screenshot(path) {
     writeFileSync(path, Buffer.from(await this.command('GET', '/screenshot'), 'base64'));
