@@ -13,11 +13,11 @@ foreach(variable GENERATOR PROGRAM WORK)
   endif()
 endforeach()
 
-# Another seed than bench/run's, so that the build is not trained on the
-# collection it is measured on.
 set(ENV{LC_ALL} C.UTF-8)
 set(ENV{LC_CTYPE} C.UTF-8)
 set(ENV{LANG} C.UTF-8)
+# Another seed than bench/run's, so that the build is not trained on the
+# collection it is measured on.
 execute_process(
   COMMAND ${GENERATOR} --megabytes 10 --seed 2 --output training.txt
   WORKING_DIRECTORY ${WORK}
