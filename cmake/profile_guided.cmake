@@ -8,8 +8,12 @@
 # The counts are kept by object file, named by its path from the top of the
 # build folder, so the training build's folder and this one must share their
 # layout: the training build is this project configured anew in pgo-training/.
-# The training is run again whenever a source of the program changes, and
-# every object of the program depends on it.
+# (GCC files the counts of a function local to its file under an id that
+# takes in the source's full name; the training build compiles the same
+# sources, so the ids match. What makes the program follow its folder is a
+# training run whose counts do, which train_profile.cmake keeps from
+# happening.) The training is run again whenever a source of the program
+# changes, and every object of the program depends on it.
 
 set(pgo_build ${PROJECT_BINARY_DIR}/pgo-training)
 set(pgo_profile ${PROJECT_BINARY_DIR}/pgo-profile)

@@ -1,10 +1,11 @@
 # The first step of `cmake --install`: stops before a single file is
 # copied when the install could not write its lists into the build folder
 # at its end (the manifest of what it put down, which the uninstall target
-# reads, and the DESTDIR record beside it), as such an install would leave
-# files that no uninstall knows of. After a `sudo cmake --install`, the
-# lists belong to root, and an install without sudo from the same build
-# folder may not replace them. Expects RCPCNV_BUILD_FOLDER.
+# reads, and the records of the DESTDIR and of the folders it made beside
+# it), as such an install would leave files that no uninstall knows of.
+# After a `sudo cmake --install`, the lists belong to root, and an install
+# without sudo from the same build folder may not replace them. Expects
+# RCPCNV_BUILD_FOLDER.
 #
 # Run as `cmake -DPROBE=FILE -P check_install_lists.cmake`, it opens FILE
 # for appending and writes nothing, failing when it may not write it.
@@ -20,7 +21,7 @@ else()
 endif()
 if(NOT CMAKE_INSTALL_COMPONENT OR
    CMAKE_INSTALL_COMPONENT STREQUAL "install_record")
-  list(APPEND lists install_destdir.txt)
+  list(APPEND lists install_destdir.txt install_folders.txt)
 endif()
 foreach(name ${lists})
   set(list_file "${RCPCNV_BUILD_FOLDER}/${name}")

@@ -1,11 +1,12 @@
 # Included by the scripts that cpack runs once it has installed into its
-# staging folder (CPACK_TEMPORARY_INSTALL_DIRECTORY), before it packs: gives
-# every staged file and folder the time SOURCE_DATE_EPOCH (seconds since
-# 1970); when it is not set, the time of the last commit of the git
-# checkout that holds the sources; and without one (a tree unpacked from a
-# release tarball, or git not installed), the time of the changelog's
-# newest entry: so that the same sources always give the same package
-# bytes. SOURCE_DIRECTORY is the project's source folder.
+# staging folder (CPACK_TEMPORARY_INSTALL_DIRECTORY), before it packs: makes
+# every staged folder 0755, and gives every staged file and folder the time
+# SOURCE_DATE_EPOCH (seconds since 1970); when it is not set, the time of
+# the last commit of the git checkout that holds the sources; and without
+# one (a tree unpacked from a release tarball, or git not installed), the
+# time of the changelog's newest entry: so that the same sources always
+# give the same package bytes, whatever the folder and the umask.
+# SOURCE_DIRECTORY is the project's source folder.
 
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   set(package_time "")
@@ -34,6 +35,9 @@ file(GLOB_RECURSE staged LIST_DIRECTORIES true
 if(NOT staged)
   message(FATAL_ERROR "Nothing staged in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
+# Every folder 0755, whatever the umask of the build that staged them.
+file(CHMOD ${staged} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+     OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 execute_process(
   COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} ${staged}
   RESULT_VARIABLE status)

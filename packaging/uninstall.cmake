@@ -1,17 +1,32 @@
 # Removes what `cmake --install` put down, as listed in its manifest:
 #   cmake -DMANIFEST=BUILD/install_manifest.txt \
-#         -DDESTDIR_RECORD=BUILD/install_destdir.txt -P uninstall.cmake
+#         -DDESTDIR_RECORD=BUILD/install_destdir.txt \
+#         -DFOLDERS_RECORD=BUILD/install_folders.txt -P uninstall.cmake
 # The manifest names the files without the DESTDIR of a staged install; the
 # record holds that DESTDIR (empty for a plain install). Only the listed
-# files go, and the project's own share/doc/rcpcnv folder once it is empty.
-# The manifest and the record are removed last: a second run stops with a
-# message that there is nothing to uninstall.
+# files go, then the folders that the installs made (FOLDERS_RECORD, full
+# names) and the project's own folders named rcpcnv, each once it is empty:
+# a folder that holds anything else stays. The lists are removed last: a
+# second run stops with a message that there is nothing to uninstall.
 
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR
     "Nothing to uninstall: ${MANIFEST} does not exist "
     "(cmake --install of this build folder writes it).")
 endif()
+# Removes FOLDER when it is empty, by rmdir, which the system refuses for a
+# folder that holds anything: a file put there meanwhile is never lost.
+function(remove_if_empty folder)
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
+    return()
+  endif()
+  execute_process(COMMAND rmdir -- "${folder}" RESULT_VARIABLE status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    message(STATUS "Removed the empty folder ${folder}")
+  endif()
+endfunction()
+
 set(destdir "")
 if(EXISTS "${DESTDIR_RECORD}")
   file(READ "${DESTDIR_RECORD}" destdir)
@@ -31,11 +46,16 @@ foreach(listed ${listed_files})
   endif()
   get_filename_component(folder "${installed}" DIRECTORY)
   get_filename_component(folder_name "${folder}" NAME)
-  file(GLOB left_in_folder "${folder}/*")
-  if(folder_name STREQUAL "rcpcnv" AND IS_DIRECTORY "${folder}" AND
-     NOT left_in_folder)
-    message(STATUS "Removing ${folder}")
-    file(REMOVE_RECURSE "${folder}")
+  if(folder_name STREQUAL "rcpcnv")
+    remove_if_empty("${folder}")
   endif()
 endforeach()
-file(REMOVE "${MANIFEST}" "${DESTDIR_RECORD}")
+if(EXISTS "${FOLDERS_RECORD}")
+  file(STRINGS "${FOLDERS_RECORD}" made_folders)
+  # A folder before the folder it holds.
+  list(SORT made_folders ORDER DESCENDING)
+  foreach(folder ${made_folders})
+    remove_if_empty("${folder}")
+  endforeach()
+endif()
+file(REMOVE "${MANIFEST}" "${DESTDIR_RECORD}" "${FOLDERS_RECORD}")

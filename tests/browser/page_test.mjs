@@ -1,7 +1,8 @@
-// The page in Chromium, as a user drives it: every conversion against the
-// native program's on the same file (the saved bytes, the conversion report,
-// the recipe count and the warnings shown), the refusals, a hostile export,
-// the requests it makes, Cancel, and the keyboard alone.
+// The page as a user drives it, in the engine that run.mjs names: every
+// conversion against the native program's on the same file (the saved bytes,
+// the conversion report, the recipe count and the warnings shown), the
+// refusals, a hostile export, the requests it makes, Cancel, and the
+// keyboard alone.
 import assert from 'node:assert/strict';
 import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync, unlinkSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -9,8 +10,8 @@ import {join} from 'node:path';
 import {spawnSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 
-import {convertFiles, launchBrowser, openPage, pageFileUrl, progressFacts, readResults,
-  runNative, saveFrom, servePage, shown, waitForResults} from './harness.mjs';
+import {convertFiles, engineName, launchBrowser, openPage, pageFileUrl, progressFacts,
+  readResults, runNative, saveFrom, servePage, shown, skipPart, waitForResults} from './harness.mjs';
 
 const env = (name) => {
   const value = process.env[name];
@@ -37,6 +38,9 @@ before(async () => {
   const made = spawnSync(makeCollection, ['--adversarial', '--megabytes', '20', '--seed', '5',
     '--output', join(work, 'ADVERSARIAL.TXT')]);
   assert.equal(made.status, 0, String(made.stderr));
+  const mixed = spawnSync(makeCollection, ['--recipes', '5000', '--seed', '7',
+    '--output', join(work, 'MIXED.TXT')]);
+  assert.equal(mixed.status, 0, String(mixed.stderr));
 });
 
 after(async () => {
@@ -50,11 +54,17 @@ const where = {
   'over HTTP': () => server.url,
 };
 
-// Only the page itself and the worker's own Blob: no server, font or CDN.
+// Only the page itself, the worker's own Blob and the page's inline icon: no
+// server, font or CDN. A driver that sees no requests (WebKit's) leaves
+// this to the server's record and the page's policy.
 function assertOnlyThePage(requests, url) {
-  const others = requests.filter((request) => request !== url && !request.startsWith('blob:'));
+  if (requests === null) return;
+  const others = requests.filter((request) => request !== url && !request.startsWith('blob:') &&
+    !request.startsWith('data:'));
   assert.deepEqual(others, [], 'requests other than the page');
-  assert.ok(requests.includes(url));
+  // Chromium's driver reports the page's own load too: proof that it sees
+  // the requests at all.
+  if (engineName() === 'chromium') assert.ok(requests.includes(url));
 }
 
 // Checks result `index` against the native program's run on `input`.
@@ -88,11 +98,12 @@ async function assertAsNative(page, result, index, input, titles) {
 }
 
 for (const [mode, url] of Object.entries(where)) {
-  test(`${mode}: the golden cases, the fuzzer's seeds and a 20 MB adversarial collection convert as the native program converts them, with and without the option`, async () => {
+  test(`${mode}: the golden cases, the fuzzer's seeds, a 5,000-recipe collection and a 20 MB adversarial one convert as the native program converts them, with and without the option`, async () => {
     const inputs = [
       ...readdirSync(join(source, 'tests', 'golden')).filter((name) => name.endsWith('.txt')).sort()
           .map((name) => join(source, 'tests', 'golden', name)),
       ...readdirSync(join(source, 'fuzz', 'corpus')).sort().map((name) => join(source, 'fuzz', 'corpus', name)),
+      join(work, 'MIXED.TXT'),
       join(work, 'ADVERSARIAL.TXT'),
     ];
     const opened = await openPage(browser, url());
@@ -108,7 +119,7 @@ for (const [mode, url] of Object.entries(where)) {
         }
       }
       assertOnlyThePage(opened.requests, url());
-      assert.deepEqual(opened.problems, []);
+      assert.deepEqual(await opened.page.refreshProblems(), []);
       if (mode === 'over HTTP') assert.deepEqual(server.requests.filter((r) => r !== '/rcpcnv.html'), []);
     } finally {
       await opened.context.close();
@@ -124,8 +135,8 @@ describe('one page over HTTP', () => {
   after(async () => opened.context.close());
 
   test('the empty page', async () => {
-    await opened.page.screenshot({path: join(screenshots, 'empty.png'), fullPage: true});
-    const text = await opened.page.locator('header').textContent();
+    await opened.page.screenshot(join(screenshots, 'empty.png'), {fullPage: true});
+    const text = await opened.page.text('header');
     assert.match(text, /your recipes never leave it/);
   });
 
@@ -137,13 +148,13 @@ describe('one page over HTTP', () => {
     }
     const results = await convertFiles(opened.page, cases.map(([name]) => join(work, name)));
     assert.deepEqual(results.map((result) => result.saveName), cases.map(([, saved]) => saved));
-    await opened.page.locator('#results > li').last().locator('.result-preview summary').click();
-    await opened.page.screenshot({path: join(screenshots, 'converted-whole-page.png'), fullPage: true});
+    await opened.page.click('#results > li:last-child .result-preview summary');
+    await opened.page.screenshot(join(screenshots, 'converted-whole-page.png'), {fullPage: true});
     // The one in README: from the drop zone to the first result's warnings.
-    await opened.page.setViewportSize({width: 900, height: 760});
-    await opened.page.locator('#step-2').evaluate((heading) => heading.scrollIntoView());
-    await opened.page.screenshot({path: join(screenshots, 'converted.png')});
-    await opened.page.setViewportSize({width: 1280, height: 720});
+    await opened.page.setViewport(900, 760);
+    await opened.page.scrollIntoView('#step-2');
+    await opened.page.screenshot(join(screenshots, 'converted.png'));
+    await opened.page.setViewport(1280, 720);
   });
 
   test('a file that is not an export is refused as the command line refuses it', async () => {
@@ -155,8 +166,8 @@ describe('one page over HTTP', () => {
     assert.match(result.advice, /ERROR: File is not an MKC Text file\./);
     assert.match(result.advice, /"File Maintenance", then "Create Text File"/);
     assert.equal(result.saveName, null);
-    await opened.page.locator('#results > li').last().scrollIntoViewIfNeeded();
-    await opened.page.screenshot({path: join(screenshots, 'refused.png')});
+    await opened.page.scrollIntoView('#results > li:last-child');
+    await opened.page.screenshot(join(screenshots, 'refused.png'));
   });
 
   test('an empty file gives an empty converted file, as on the command line', async () => {
@@ -166,13 +177,13 @@ describe('one page over HTTP', () => {
     const [result] = await convertFiles(opened.page, [join(work, 'EMPTY.TXT')]);
     assert.equal(result.summary, 'This file is empty: it holds no recipes.');
     assert.equal(result.saveName, 'EMPTY.DKF');
-    const index = (await opened.page.locator('#results > li').count()) - 1;
+    const index = (await opened.page.count('#results > li')) - 1;
     assert.equal((await saveFrom(opened.page, index, '.save')).bytes.length, 0);
     assert.ok((await saveFrom(opened.page, index, '.save-report')).bytes.equals(run.progress));
   });
 
   test('a folder dropped is refused by its name', async () => {
-    const before = await opened.page.locator('#results > li').count();
+    const before = await opened.page.count('#results > li');
     // What Chromium hands a drop of a folder: an entry that is a directory.
     await opened.page.evaluate(() => {
       const event = new Event('drop', {bubbles: true, cancelable: true});
@@ -193,30 +204,32 @@ describe('one page over HTTP', () => {
     const make = spawnSync(makeCollection, ['--megabytes', '30', '--seed', '2', '--output', join(work, 'BIG.TXT')]);
     assert.equal(make.status, 0);
     copyFileSync(join(source, 'tests', 'golden', 'family.txt'), join(work, 'GONE.TXT'));
-    const before = await opened.page.locator('#results > li').count();
-    await opened.page.locator('#picker').setInputFiles([join(work, 'BIG.TXT'), join(work, 'GONE.TXT')]);
+    const before = await opened.page.count('#results > li');
+    await opened.page.setFiles('#picker', [join(work, 'BIG.TXT'), join(work, 'GONE.TXT')]);
     unlinkSync(join(work, 'GONE.TXT'));
     await waitForResults(opened.page, before + 2);
     const [, result] = await readResults(opened.page, before);
     assert.ok(result.refused);
-    // Chromium reads a file deleted since it was chosen as no bytes at all.
-    assert.match(result.summary, /^GONE\.TXT could not be read: it (is no longer there|has changed or gone since you chose it) \(it was moved, renamed,? (or )?deleted/);
+    // Chromium reads a file deleted since it was chosen as no bytes at all;
+    // WebKit refuses to read it.
+    assert.match(result.summary, /^GONE\.TXT could not be read: (it is no longer there \(it was moved|it has changed or gone since you chose it \(it was moved|the computer did not let the page read it \(it may have been changed)/);
     assert.equal(result.saveName, null);
   });
 
   test('Cancel stops the conversion and leaves nothing to save; the next one works', async () => {
-    const downloads = [];
-    opened.page.on('download', (download) => downloads.push(download));
-    const before = await opened.page.locator('#results > li').count();
-    await opened.page.locator('#picker').setInputFiles([join(work, 'BIG.TXT'), join(source, 'tests', 'golden', 'family.txt')]);
-    await opened.page.locator('#working-text').filter({hasText: 'so far'}).waitFor();
-    await opened.page.locator('#cancel').click();
+    // Large enough that the click comes long before its end in any engine.
+    const made = spawnSync(makeCollection, ['--megabytes', '120', '--seed', '3', '--output', join(work, 'HUGE.TXT')]);
+    assert.equal(made.status, 0);
+    const before = await opened.page.count('#results > li');
+    await opened.page.setFiles('#picker', [join(work, 'HUGE.TXT'), join(source, 'tests', 'golden', 'family.txt')]);
+    await opened.page.waitFor(() => document.getElementById('working-text').textContent.includes('so far'));
+    await opened.page.click('#cancel');
     await waitForResults(opened.page, before + 2);
     const results = await readResults(opened.page, before);
     assert.deepEqual(results.map((result) => [result.summary, result.saveName]),
         [['Cancelled.', null], ['Not converted: you pressed Cancel.', null]]);
-    assert.equal(await opened.page.locator('#working').isHidden(), true);
-    assert.equal(downloads.length, 0);
+    assert.equal(await opened.page.evaluate(() => document.getElementById('working').hidden), true);
+    assert.deepEqual(opened.page.strayDownloads(), []);
     const [again] = await convertFiles(opened.page, [join(source, 'tests', 'golden', 'family.txt')]);
     await assertAsNative(opened.page, again, before + 2, join(source, 'tests', 'golden', 'family.txt'), false);
   });
@@ -232,7 +245,7 @@ describe('one page over HTTP', () => {
     const [result] = await convertFiles(opened.page, [join(work, 'HOSTILE.TXT')]);
     const run = runNative(native, join(work, 'HOSTILE.TXT'), false);
     assert.equal(run.status, 0);
-    const index = (await opened.page.locator('#results > li').count()) - 1;
+    const index = (await opened.page.count('#results > li')) - 1;
     await assertAsNative(opened.page, result, index, join(work, 'HOSTILE.TXT'), false);
     assert.equal(result.warnings.length, 4);
     assert.ok(result.warnings[0].startsWith('Recipe 1, <img src=x onerror=alert(1)>: Invalid unit'));
@@ -248,11 +261,11 @@ describe('one page over HTTP', () => {
     }));
     assert.deepEqual(markup, {images: 0, scripts: 0});
     assert.deepEqual(opened.dialogs, []);
-    assert.deepEqual(opened.problems, []);
+    assert.deepEqual(await opened.page.refreshProblems(), []);
   });
 
   test('the page\'s policy forbids any connection, from the page and from a worker', async () => {
-    const policy = await opened.page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
+    const policy = await opened.page.attribute('meta[http-equiv="Content-Security-Policy"]', 'content');
     assert.match(policy, /default-src 'none'/);
     assert.match(policy, /connect-src 'none'/);
     const target = server.url.replace('rcpcnv.html', 'leak');
@@ -275,17 +288,24 @@ describe('one page over HTTP', () => {
     }, target);
     assert.deepEqual(attempts, {fetch: 'refused', image: 'refused', worker: 'refused'});
     assert.deepEqual(server.requests.filter((request) => request !== '/rcpcnv.html'), []);
-    assertOnlyThePage(opened.requests.filter((request) => !request.startsWith(target)), server.url);
+    assertOnlyThePage(opened.requests && opened.requests.filter((request) => !request.startsWith(target)), server.url);
   });
 });
 
 // In a browser of its own: after the many downloads of the tests before
 // it, the shared browser no longer opens a file picker for a key press.
-test('the keyboard alone: option, file picker, and Save', async () => {
+// Only playwright answers a file picker that a key opens.
+test('the keyboard alone: option, file picker, and Save', async (t) => {
+  if (engineName() !== 'chromium') {
+    const reason = 'the keyboard alone: only Chromium\'s driver answers a file picker opened by a key';
+    skipPart(reason);
+    t.skip(reason);
+    return;
+  }
   const own = await launchBrowser();
   const opened = await openPage(own, pageFileUrl(pagePath));
   try {
-    const {page} = opened;
+    const page = opened.page.native;
     // Playwright takes the page's file pickers only once a listener has
     // asked it to, which takes a round trip to the browser: asked now, it
     // holds before the key that opens one, however loaded the machine.
@@ -302,7 +322,7 @@ test('the keyboard alone: option, file picker, and Save', async () => {
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
     assert.ok(chooser.isMultiple());
     await chooser.setFiles(join(source, 'tests', 'golden', 'family.txt'));
-    await waitForResults(page, 1);
+    await waitForResults(opened.page, 1);
     // On to the Save link, by the keyboard.
     let focused = '';
     for (let i = 0; i < 10 && focused !== 'save'; i++) {

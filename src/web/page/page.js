@@ -48,7 +48,8 @@ function readReason(error) {
     return 'it is no longer there (it was moved, renamed or deleted after ' +
         'you chose it)';
   }
-  if (error.name === 'ShortRead') {
+  // Firefox aborts the read of a file deleted since it was chosen.
+  if (error.name === 'ShortRead' || error.name === 'AbortError') {
     return 'it has changed or gone since you chose it (it was moved, ' +
         'renamed, deleted or written to)';
   }
@@ -56,7 +57,8 @@ function readReason(error) {
     return 'the computer did not let the page read it (it may have been ' +
         'changed after you chose it, or you may not be allowed to read it)';
   }
-  return error.message || error.name;
+  // The browser's own words, without the full stop that the sentence adds.
+  return (error.message || error.name).replace(/[\s.]+$/, '');
 }
 
 function newResult(name) {
@@ -151,6 +153,17 @@ function showDone(item, name, done) {
   }
 }
 
+// Reads the bytes [position, position + size) of `file` for `worker`, which
+// asks for one chunk at a time: the page holds at most that chunk, and only
+// until it is handed over. The page reads the file, not the worker, as
+// every browser allows it here.
+function sendChunk(worker, file, position, size) {
+  file.slice(position, position + size).arrayBuffer().then(
+      (buffer) => worker.postMessage({type: 'chunk', buffer}, [buffer]),
+      (error) => worker.postMessage({type: 'chunk',
+        error: {name: error.name, message: error.message}}));
+}
+
 // Converts one file in a new worker; resolves once it is done, failed or
 // cancelled.
 function convert(entry) {
@@ -182,7 +195,9 @@ function convert(entry) {
     };
     worker.onmessage = (event) => {
       const message = event.data;
-      if (message.type === 'progress') {
+      if (message.type === 'read') {
+        sendChunk(worker, entry.file, message.position, message.size);
+      } else if (message.type === 'progress') {
         bar.value = message.bytes;
         workingText.textContent = 'Converting ' + entry.name + ': ' +
             plural(message.recipes, 'recipe', 'recipes') + ' so far';
@@ -200,7 +215,7 @@ function convert(entry) {
           'Nothing was saved.', true));
     };
     worker.postMessage(
-        {wasm: wasmBytes, file: entry.file, size: entry.size,
+        {type: 'start', wasm: wasmBytes, size: entry.size,
           lowerCaseTitles: titles.checked});
   });
 }

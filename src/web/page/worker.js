@@ -1,8 +1,10 @@
 // One conversion in a worker of its own, so that the page never waits: the
-// user's file read in chunks with FileReaderSync, the WebAssembly module's
-// output and progress collected in chunks into Blobs, which the browser
-// keeps outside the worker. The module's memory and the worker's buffers
-// are the same whatever the file's size, and each chunk read is given back
+// user's file read by the page chunk by chunk as the worker asks for them
+// (a browser may refuse a worker the file itself: WebKit does for a page
+// opened from disk), the WebAssembly module's output and progress collected
+// in chunks into Blobs, which the browser keeps outside the worker. The
+// module's memory and the worker's buffers are the same whatever the file's
+// size: one chunk being converted and the next on its way, each given back
 // as soon as it is used up. The page ends the worker to cancel.
 'use strict';
 
@@ -11,6 +13,9 @@
 // output or progress held in the worker before they join their Blob.
 const kReadChunk = 8 * 1024 * 1024;
 const kHeldBytes = 2 * 1024 * 1024;
+// The module's stack, saved while the conversion waits for a chunk: the
+// conversion's calls hold far less.
+const kPausedStackBytes = 64 * 1024;
 // What the page is shown besides the totals.
 const kWarningsKept = 500;
 const kPreviewBytes = 16 * 1024;
@@ -163,8 +168,35 @@ class Preview {
   }
 }
 
-self.onmessage = async (event) => {
-  const {wasm, file, size: fileSize, lowerCaseTitles} = event.data;
+// The chunks the page has sent ({buffer} or {error}), in the order asked
+// for, and the wait of a paused conversion for the next one.
+const arrived = [];
+let wakeUp = null;
+function nextArrival() {
+  if (arrived.length > 0) return Promise.resolve();
+  return new Promise((resolve) => {
+    wakeUp = resolve;
+  });
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'chunk') {
+    arrived.push(message);
+    if (wakeUp) wakeUp();
+    wakeUp = null;
+  } else if (message.type === 'start') {
+    start(message);
+  }
+};
+
+// Asks the page for the bytes [position, position + size) of the file.
+function ask(position, size) {
+  self.postMessage({type: 'read', position, size});
+}
+
+async function start(message) {
+  const {wasm, size: fileSize, lowerCaseTitles} = message;
   const output = new Collected();
   const progress = new Collected();
   const progressReader = new ProgressReader();
@@ -177,6 +209,12 @@ self.onmessage = async (event) => {
   let chunkUsed = 0;
   let readError = null;
   let writeError = null;
+  let exports = null;
+  // Where the module keeps its stack while paused, and whether it is
+  // unwinding to wait for a chunk or rewinding to go on with it.
+  let pausedStack = 0;
+  let unwinding = false;
+  let rewinding = false;
 
   // Takes a chunk read from the file; returns false when it is short.
   const accept = (buffer, expected) => {
@@ -187,6 +225,9 @@ self.onmessage = async (event) => {
       return false;
     }
     position += chunk.length;
+    // The next chunk is read while this one is converted.
+    const following = nextChunk();
+    if (following > 0) ask(position, following);
     self.postMessage({type: 'progress', bytes: position, size: fileSize,
       recipes: progressReader.recipes});
     return true;
@@ -201,31 +242,57 @@ self.onmessage = async (event) => {
     chunkUsed += take;
     return take;
   };
-  const failed = (error) => {
-    readError = {name: error.name, message: error.message};
-    return -1;
+  // Pauses the conversion until the next chunk arrives: the module's stack
+  // unwinds into pausedStack and convert() returns; run() calls it again to
+  // rewind, and the call that paused is made again.
+  const pause = () => {
+    const words = new Int32Array(memory.buffer, pausedStack, 2);
+    words[0] = pausedStack + 8;
+    words[1] = pausedStack + 8 + kPausedStackBytes;
+    unwinding = true;
+    exports.asyncify_start_unwind(pausedStack);
+    return 0;
   };
-  const readSync = (pointer, size) => {
+  const readInput = (pointer, size) => {
+    if (rewinding) {
+      exports.asyncify_stop_rewind();
+      rewinding = false;
+    }
     if (chunkUsed === chunk.length) {
       // The chunk used up is given back at once: left to the garbage
       // collector, the chunks pile up while the worker converts.
-      if (chunk.buffer.transfer) chunk.buffer.transfer(0);
+      if (chunk.length > 0 && chunk.buffer.transfer) chunk.buffer.transfer(0);
+      chunk = new Uint8Array(0);
+      chunkUsed = 0;
       const expected = nextChunk();
       if (expected === 0) return 0;
-      let buffer;
-      try {
-        buffer = new FileReaderSync().readAsArrayBuffer(
-            file.slice(position, position + expected));
-      } catch (error) {
-        return failed(error);
+      if (arrived.length === 0) return pause();
+      const {buffer, error} = arrived.shift();
+      if (error) {
+        readError = error;
+        return -1;
       }
       if (!accept(buffer, expected)) return -1;
     }
     return serve(pointer, size);
   };
+  // Converts the whole file, pausing as often as the conversion outruns the
+  // page's reads.
+  const run = async (flag) => {
+    let result = exports.convert(flag);
+    while (unwinding) {
+      exports.asyncify_stop_unwind();
+      unwinding = false;
+      await nextArrival();
+      rewinding = true;
+      exports.asyncify_start_rewind(pausedStack);
+      result = exports.convert(flag);
+    }
+    return result;
+  };
   const imports = {
     env: {
-      read_input: readSync,
+      read_input: readInput,
       write_stream(stream, pointer, size) {
         try {
           const bytes = heap.subarray(pointer, pointer + size);
@@ -253,10 +320,14 @@ self.onmessage = async (event) => {
   let status;
   try {
     const {instance} = await WebAssembly.instantiate(wasm, imports);
-    memory = instance.exports.memory;
+    exports = instance.exports;
+    memory = exports.memory;
     heap = new Uint8Array(memory.buffer);
-    instance.exports._initialize();
-    status = kStatusNames[instance.exports.convert(lowerCaseTitles ? 1 : 0)];
+    exports._initialize();
+    pausedStack = exports.malloc(8 + kPausedStackBytes);
+    if (pausedStack === 0) throw new Error('no memory for the converter');
+    if (fileSize > 0) ask(0, nextChunk());
+    status = kStatusNames[await run(lowerCaseTitles ? 1 : 0)];
   } catch (error) {
     self.postMessage({type: 'failed', message: String(error)});
     return;
@@ -275,4 +346,4 @@ self.onmessage = async (event) => {
     progress: progress.finish('text/plain'),
     wasmBytes: memory.buffer.byteLength,
   });
-};
+}
