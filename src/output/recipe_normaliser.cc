@@ -35,31 +35,38 @@ void MendDash(IngredientText& text, std::size_t dash) {
 }
 
 // "cl" is centilitres to the import format, but in recipes it is mostly
-// cloves of garlic.
-void MoveCloves(IngredientEntry& entry) {
-  if (entry.unit_code != kCloveCode) return;
+// cloves of garlic. Returns the size of the word put in front of the text.
+std::size_t MoveCloves(IngredientEntry& entry) {
+  if (entry.unit_code != kCloveCode) return 0;
+  constexpr std::string_view kCloveWord = "cl ";
+  constexpr std::string_view kClovesWord = "Cloves ";
   std::string_view text = entry.text.view();
   if (text.find("garlic") != std::string_view::npos ||
       text.find("Garlic") != std::string_view::npos) {
-    entry.text.Prepend("cl ");
+    entry.text.Prepend(kCloveWord);
     entry.unit_code.Assign(kEachCode);
-  } else if (UpperTextEquals(entry.unit_word, "CLOVES")) {
-    entry.unit_code.Assign(kEachCode);
-    entry.text.Prepend("Cloves ");
+    return kCloveWord.size();
   }
+  if (UpperTextEquals(entry.unit_word, "CLOVES")) {
+    entry.unit_code.Assign(kEachCode);
+    entry.text.Prepend(kClovesWord);
+    return kClovesWord.size();
+  }
+  return 0;
 }
 
 // "ca" would be remapped to cans, but a unit word starting "carr" is the
-// ingredient itself.
-void MoveCarrots(IngredientEntry& entry) {
+// ingredient itself. Returns the size of the word put in front of the text.
+std::size_t MoveCarrots(IngredientEntry& entry) {
   if (entry.unit_word.size() <= 3 || UpperChar(entry.unit_word[0]) != 'C') {
-    return;
+    return 0;
   }
   BoundedText<kCarrotStart.size()> start(entry.unit_word.view());
-  if (UpperText(start) != kCarrotStart) return;
+  if (UpperText(start) != kCarrotStart) return 0;
   entry.unit_code.Assign(kEachCode);
   entry.text.Prepend(entry.unit_word.view());
   CapitaliseText(entry.text);
+  return entry.unit_word.size();
 }
 
 // Long unit words, "eg" (eggs) and bay leaves are plainly part of the
@@ -103,16 +110,19 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   text.AssignFromPadded(std::string_view(chars, size));
 }
 
-void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes) {
-  if (IsKnownUnit(codes, entry.unit_code.view())) return;
+// Returns the size of the word put in front of the text.
+std::size_t PlaceUnknownUnit(IngredientEntry& entry,
+                             const UnitCodeTable& codes) {
+  if (IsKnownUnit(codes, entry.unit_code.view())) return 0;
   if (const UnitRemap* remap = FindUnitRemap(codes, entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
     entry.text.Prepend(remap->prefix);
-    return;
+    return remap->prefix.size();
   }
   PutWordInFront(entry.unit_word, entry.text);
   if (WarnsOfInvalidUnit(entry)) entry.invalid_unit = entry.unit_code;
   entry.unit_code.Assign(kEachCode);
+  return entry.unit_word.size();
 }
 
 // A zero quantity means "no amount", which the import format writes as one.
@@ -121,15 +131,16 @@ void GiveZeroTheAmountOne(IngredientEntry& entry) {
 }
 
 // Every rule after the first, given the position of the first " -" in the
-// capitalised text.
-void ApplyRulesAfterCase(IngredientEntry& entry, const UnitCodeTable& codes,
-                         std::size_t dash) {
+// capitalised text. Returns the size of the word put in front of the text.
+std::size_t ApplyRulesAfterCase(IngredientEntry& entry,
+                                const UnitCodeTable& codes, std::size_t dash) {
   MendDash(entry.text, dash);
   FixTablespoonAndCase(entry.unit_code);
-  MoveCloves(entry);
-  MoveCarrots(entry);
-  PlaceUnknownUnit(entry, codes);
+  std::size_t moved = MoveCloves(entry);
+  moved += MoveCarrots(entry);
+  moved += PlaceUnknownUnit(entry, codes);
   GiveZeroTheAmountOne(entry);
+  return moved;
 }
 
 // Where a unit code ends up when no rule but the tablespoon and case rule
@@ -215,6 +226,13 @@ void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
       ApplyRulesAfterCase(entry, codes_, dash);
     }
   }
+}
+
+std::size_t NormaliseIngredient(IngredientEntry& entry,
+                                const UnitCodeTable& codes) {
+  entry.invalid_unit.reset();
+  const std::size_t dash = CapitaliseFindingDash(entry.text);
+  return ApplyRulesAfterCase(entry, codes, dash);
 }
 
 const UnitRemap* RecipeNormaliser::SettledUnit(const UnitCode& code) const {
