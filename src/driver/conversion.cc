@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "common/decimal_count.h"
 #include "input/field_mapping.h"
@@ -59,8 +58,11 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
       std::make_unique<ConversionState>(input, output, progress);
   ConversionState& state = *owned_state;
   InitUnitCodes(state.unit_codes);
-  std::optional<ChangeFinder> finder;
-  if (changes != nullptr) finder.emplace(state.unit_codes);
+  // Only a run that lists its changes looks for them.
+  std::unique_ptr<ChangeFinder> finder;
+  if (changes != nullptr) {
+    finder = std::make_unique<ChangeFinder>(state.normaliser);
+  }
   ClearRecipe(state.store);
   // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;

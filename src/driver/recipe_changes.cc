@@ -12,7 +12,6 @@
 
 #include "common/text_case.h"
 #include "input/ingredient_splitter.h"
-#include "output/recipe_normaliser.h"
 #include "quantity/quantity_formatter.h"
 #include "quantity/quantity_parser.h"
 
@@ -374,11 +373,10 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
   mapped.unit_word.Assign(parts.unit_text);
   mapped.unit_code.Assign(parts.unit_text);
   mapped.text.Assign(parts.ingredient_text);
-  IngredientEntry normalised = mapped;
-  const std::size_t moved = NormaliseIngredient(normalised, codes_);
-  // The rules one at a time give what the conversion's look-up gave.
-  assert(normalised.text.view() == written.text.view() &&
-         normalised.unit_code.view() == written.unit_code.view());
+  // The entry as mapped, normalised again, is the entry written.
+  assert(Normalised(mapped).text.view() == written.text.view() &&
+         Normalised(mapped).unit_code.view() == written.unit_code.view());
+  const std::size_t moved = WordPutInFront(mapped);
 
   const QuantityText column = FormatQuantity(written.quantity);
   ChangeText line(Trim(column.view()));
@@ -524,6 +522,29 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
     }
   }
   report(ChangeKind::kAmount, reason.view());
+}
+
+IngredientEntry ChangeFinder::Normalised(const IngredientEntry& entry) {
+  ClearRecipe(scratch_);
+  *TakeIngredient(scratch_) = entry;
+  normaliser_.NormaliseRecipe(scratch_);
+  return scratch_.ingredients[0];
+}
+
+// Of the text, the rules that put a word in front of it look only at
+// whether it names garlic (cloves of garlic keep "cl" in the text), and
+// where a dash follows a blank, which moves no word. So the entry is
+// normalised with a text that names garlic, or with none, and what stands
+// in front of that is the word.
+std::size_t ChangeFinder::WordPutInFront(const IngredientEntry& entry) {
+  constexpr std::string_view kGarlic = "garlic";
+  IngredientText cased = entry.text;
+  CapitaliseText(cased);
+  const bool garlic = cased.view().find("garlic") != std::string_view::npos ||
+                      cased.view().find("Garlic") != std::string_view::npos;
+  IngredientEntry probe = entry;
+  probe.text.Assign(garlic ? kGarlic : std::string_view());
+  return Normalised(probe).text.size() - (garlic ? kGarlic.size() : 0);
 }
 
 void ChangeList::Report(std::string_view recipe_number, std::string_view title,

@@ -35,38 +35,31 @@ void MendDash(IngredientText& text, std::size_t dash) {
 }
 
 // "cl" is centilitres to the import format, but in recipes it is mostly
-// cloves of garlic. Returns the size of the word put in front of the text.
-std::size_t MoveCloves(IngredientEntry& entry) {
-  if (entry.unit_code != kCloveCode) return 0;
-  constexpr std::string_view kCloveWord = "cl ";
-  constexpr std::string_view kClovesWord = "Cloves ";
+// cloves of garlic.
+void MoveCloves(IngredientEntry& entry) {
+  if (entry.unit_code != kCloveCode) return;
   std::string_view text = entry.text.view();
   if (text.find("garlic") != std::string_view::npos ||
       text.find("Garlic") != std::string_view::npos) {
-    entry.text.Prepend(kCloveWord);
+    entry.text.Prepend("cl ");
     entry.unit_code.Assign(kEachCode);
-    return kCloveWord.size();
-  }
-  if (UpperTextEquals(entry.unit_word, "CLOVES")) {
+  } else if (UpperTextEquals(entry.unit_word, "CLOVES")) {
     entry.unit_code.Assign(kEachCode);
-    entry.text.Prepend(kClovesWord);
-    return kClovesWord.size();
+    entry.text.Prepend("Cloves ");
   }
-  return 0;
 }
 
 // "ca" would be remapped to cans, but a unit word starting "carr" is the
-// ingredient itself. Returns the size of the word put in front of the text.
-std::size_t MoveCarrots(IngredientEntry& entry) {
+// ingredient itself.
+void MoveCarrots(IngredientEntry& entry) {
   if (entry.unit_word.size() <= 3 || UpperChar(entry.unit_word[0]) != 'C') {
-    return 0;
+    return;
   }
   BoundedText<kCarrotStart.size()> start(entry.unit_word.view());
-  if (UpperText(start) != kCarrotStart) return 0;
+  if (UpperText(start) != kCarrotStart) return;
   entry.unit_code.Assign(kEachCode);
   entry.text.Prepend(entry.unit_word.view());
   CapitaliseText(entry.text);
-  return entry.unit_word.size();
 }
 
 // Long unit words, "eg" (eggs) and bay leaves are plainly part of the
@@ -110,19 +103,16 @@ void PutWordInFront(const UnitWord& word, IngredientText& text) {
   text.AssignFromPadded(std::string_view(chars, size));
 }
 
-// Returns the size of the word put in front of the text.
-std::size_t PlaceUnknownUnit(IngredientEntry& entry,
-                             const UnitCodeTable& codes) {
-  if (IsKnownUnit(codes, entry.unit_code.view())) return 0;
+void PlaceUnknownUnit(IngredientEntry& entry, const UnitCodeTable& codes) {
+  if (IsKnownUnit(codes, entry.unit_code.view())) return;
   if (const UnitRemap* remap = FindUnitRemap(codes, entry.unit_code.view())) {
     entry.unit_code.Assign(remap->new_code);
     entry.text.Prepend(remap->prefix);
-    return remap->prefix.size();
+    return;
   }
   PutWordInFront(entry.unit_word, entry.text);
   if (WarnsOfInvalidUnit(entry)) entry.invalid_unit = entry.unit_code;
   entry.unit_code.Assign(kEachCode);
-  return entry.unit_word.size();
 }
 
 // A zero quantity means "no amount", which the import format writes as one.
@@ -131,16 +121,15 @@ void GiveZeroTheAmountOne(IngredientEntry& entry) {
 }
 
 // Every rule after the first, given the position of the first " -" in the
-// capitalised text. Returns the size of the word put in front of the text.
-std::size_t ApplyRulesAfterCase(IngredientEntry& entry,
-                                const UnitCodeTable& codes, std::size_t dash) {
+// capitalised text.
+void ApplyRulesAfterCase(IngredientEntry& entry, const UnitCodeTable& codes,
+                         std::size_t dash) {
   MendDash(entry.text, dash);
   FixTablespoonAndCase(entry.unit_code);
-  std::size_t moved = MoveCloves(entry);
-  moved += MoveCarrots(entry);
-  moved += PlaceUnknownUnit(entry, codes);
+  MoveCloves(entry);
+  MoveCarrots(entry);
+  PlaceUnknownUnit(entry, codes);
   GiveZeroTheAmountOne(entry);
-  return moved;
 }
 
 // Where a unit code ends up when no rule but the tablespoon and case rule
@@ -226,13 +215,6 @@ void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
       ApplyRulesAfterCase(entry, codes_, dash);
     }
   }
-}
-
-std::size_t NormaliseIngredient(IngredientEntry& entry,
-                                const UnitCodeTable& codes) {
-  entry.invalid_unit.reset();
-  const std::size_t dash = CapitaliseFindingDash(entry.text);
-  return ApplyRulesAfterCase(entry, codes, dash);
 }
 
 const UnitRemap* RecipeNormaliser::SettledUnit(const UnitCode& code) const {

@@ -9,7 +9,6 @@
 #define RCPCNV_OUTPUT_RECIPE_NORMALISER_H_
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "output/unit_codes.h"
@@ -44,14 +43,6 @@ class RecipeNormaliser {
   // one more than the row of the settled units that SettledUnit returns.
   std::array<std::uint8_t, 256 * 256> settled_;
 };
-
-// Normalises one ingredient entry as NormaliseRecipe does, each rule in
-// turn, without the look-up that settles most entries at once; returns the
-// number of characters of the word put in front of its text (0 for none),
-// before the text was cut to its capacity. `codes` must be filled by
-// InitUnitCodes.
-std::size_t NormaliseIngredient(IngredientEntry& entry,
-                                const UnitCodeTable& codes);
 
 }  // namespace rcpcnv
 
