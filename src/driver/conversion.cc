@@ -61,7 +61,7 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
   // Only a run that lists its changes looks for them.
   std::unique_ptr<ChangeFinder> finder;
   if (changes != nullptr) {
-    finder = std::make_unique<ChangeFinder>(state.normaliser);
+    finder = std::make_unique<ChangeFinder>(state.unit_codes);
   }
   ClearRecipe(state.store);
   // The progress line's count, kept as digits, so that no line divides.

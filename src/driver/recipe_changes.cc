@@ -12,6 +12,7 @@
 
 #include "common/text_case.h"
 #include "input/ingredient_splitter.h"
+#include "output/recipe_normaliser.h"
 #include "quantity/quantity_formatter.h"
 #include "quantity/quantity_parser.h"
 
@@ -229,6 +230,12 @@ void AppendCount(ChangeText& text, std::uint64_t count) {
                                static_cast<std::size_t>(end - digits.data())));
 }
 
+// `entry` as normalising leaves it.
+IngredientEntry Normalised(IngredientEntry entry, const UnitCodeTable& codes) {
+  NormaliseIngredient(entry, codes);
+  return entry;
+}
+
 }  // namespace
 
 std::string_view ChangeKindHeading(ChangeKind kind) {
@@ -374,8 +381,9 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
   mapped.unit_code.Assign(parts.unit_text);
   mapped.text.Assign(parts.ingredient_text);
   // The entry as mapped, normalised again, is the entry written.
-  assert(Normalised(mapped).text.view() == written.text.view() &&
-         Normalised(mapped).unit_code.view() == written.unit_code.view());
+  assert(Normalised(mapped, codes_).text.view() == written.text.view() &&
+         Normalised(mapped, codes_).unit_code.view() ==
+             written.unit_code.view());
   const std::size_t moved = WordPutInFront(mapped);
 
   const QuantityText column = FormatQuantity(written.quantity);
@@ -524,13 +532,6 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
   report(ChangeKind::kAmount, reason.view());
 }
 
-IngredientEntry ChangeFinder::Normalised(const IngredientEntry& entry) {
-  ClearRecipe(scratch_);
-  *TakeIngredient(scratch_) = entry;
-  normaliser_.NormaliseRecipe(scratch_);
-  return scratch_.ingredients[0];
-}
-
 // Of the text, the rules that put a word in front of it look only at
 // whether it names garlic (cloves of garlic keep "cl" in the text), and
 // where a dash follows a blank, which moves no word. So the entry is
@@ -544,7 +545,7 @@ std::size_t ChangeFinder::WordPutInFront(const IngredientEntry& entry) {
                       cased.view().find("Garlic") != std::string_view::npos;
   IngredientEntry probe = entry;
   probe.text.Assign(garlic ? kGarlic : std::string_view());
-  return Normalised(probe).text.size() - (garlic ? kGarlic.size() : 0);
+  return Normalised(probe, codes_).text.size() - (garlic ? kGarlic.size() : 0);
 }
 
 void ChangeList::Report(std::string_view recipe_number, std::string_view title,

@@ -18,7 +18,7 @@
 #include "common/bounded_text.h"
 #include "common/buffered_writer.h"
 #include "input/record_fields.h"
-#include "output/recipe_normaliser.h"
+#include "output/unit_codes.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -60,9 +60,8 @@ class ChangeSink {
 // Finds the changes of one recipe after another.
 class ChangeFinder {
  public:
-  // `normaliser` must outlive the finder.
-  explicit ChangeFinder(const RecipeNormaliser& normaliser)
-      : normaliser_(normaliser) {}
+  // `codes` must be filled by InitUnitCodes and outlive the finder.
+  explicit ChangeFinder(const UnitCodeTable& codes) : codes_(codes) {}
   ChangeFinder(const ChangeFinder&) = delete;
   ChangeFinder& operator=(const ChangeFinder&) = delete;
 
@@ -76,15 +75,11 @@ class ChangeFinder {
   struct Recipe;
   void FindIngredientChanges(const Recipe& recipe, std::string_view field,
                              const IngredientEntry& written);
-  // `entry` as normalising leaves it.
-  IngredientEntry Normalised(const IngredientEntry& entry);
   // The number of characters of the word that normalising puts in front of
   // the text of `entry`, before the text is cut to its capacity.
   std::size_t WordPutInFront(const IngredientEntry& entry);
 
-  const RecipeNormaliser& normaliser_;
-  // The store in which single entries are normalised.
-  RecipeStore scratch_;
+  const UnitCodeTable& codes_;
 };
 
 // A sink that writes each change as one line ("Recipe 12, Beef Stew: 2

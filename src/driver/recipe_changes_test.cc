@@ -288,7 +288,6 @@ TEST(RecipeChangesTest, FieldsCutAtFifty) {
 TEST(RecipeChangesTest, EntriesBeyondTheStoreAreReportedDropped) {
   UnitCodeTable codes;
   InitUnitCodes(codes);
-  const RecipeNormaliser normaliser(codes);
   RecordFields fields;
   const std::string bytes = Record({{1, "Stew"},
                                     {13, "Boil."},
@@ -311,7 +310,7 @@ TEST(RecipeChangesTest, EntriesBeyondTheStoreAreReportedDropped) {
   StringSink sink;
   BufferedWriter out(sink);
   ChangeList list(out);
-  ChangeFinder(normaliser).FindChanges(fields, store, "7", list);
+  ChangeFinder(codes).FindChanges(fields, store, "7", list);
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(sink.bytes(),
             "Recipe 7, Stew: 1 ingredients and 1 directions dropped: a "
