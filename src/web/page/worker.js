@@ -15,6 +15,7 @@ const kHeldBytes = 2 * 1024 * 1024;
 const kWarningsKept = 500;
 const kPreviewBytes = 16 * 1024;
 const kPreviewRecipes = 3;
+const kChangesKept = 1000;
 
 // The module's statuses (web_entry.cc).
 const kStatusNames = ['converted', 'not-export', 'read-failed',
@@ -163,12 +164,44 @@ class Preview {
   }
 }
 
+// The changes the module reports, as data: every one counted by its kind,
+// the first kChangesKept kept to be listed, and all of them as the lines
+// of the list the page saves.
+class Changes {
+  constructor() {
+    this.headings = [];
+    this.counts = [];
+    this.listed = [];
+    this.list = new Collected();
+  }
+  // `texts` are the pointer and size of the heading, the recipe's number,
+  // its title, what was typed, what was written and why.
+  add(kind, texts, heap) {
+    const text = (i) => shownText(heap.subarray(texts[2 * i],
+        texts[2 * i] + texts[2 * i + 1]));
+    if (this.counts[kind] === undefined) {
+      this.counts[kind] = 0;
+      this.headings[kind] = text(0);
+    }
+    this.counts[kind]++;
+    if (this.listed.length < kChangesKept) {
+      this.listed.push({kind, recipe: text(1), title: text(2),
+        typed: text(3), written: text(4), reason: text(5)});
+    }
+  }
+  finish() {
+    return {headings: this.headings, counts: this.counts,
+      listed: this.listed, list: this.list.finish('text/plain')};
+  }
+}
+
 self.onmessage = async (event) => {
   const {wasm, file, size: fileSize, lowerCaseTitles} = event.data;
   const output = new Collected();
   const progress = new Collected();
   const progressReader = new ProgressReader();
   const preview = new Preview();
+  const changes = new Changes();
   let memory = null;
   // The module's memory, which never grows.
   let heap = null;
@@ -232,6 +265,8 @@ self.onmessage = async (event) => {
           if (stream === 1) {
             preview.add(bytes);
             output.add(bytes);
+          } else if (stream === 3) {
+            changes.list.add(bytes);
           } else {
             progressReader.add(bytes);
             progress.add(bytes);
@@ -241,6 +276,9 @@ self.onmessage = async (event) => {
           writeError = {name: error.name, message: error.message};
           return 0;
         }
+      },
+      report_change(kind, ...texts) {
+        changes.add(kind, texts, heap);
       },
     },
     wasi_snapshot_preview1: {
@@ -256,7 +294,8 @@ self.onmessage = async (event) => {
     memory = instance.exports.memory;
     heap = new Uint8Array(memory.buffer);
     instance.exports._initialize();
-    status = kStatusNames[instance.exports.convert(lowerCaseTitles ? 1 : 0)];
+    status = kStatusNames[
+        instance.exports.convert_listing_changes(lowerCaseTitles ? 1 : 0)];
   } catch (error) {
     self.postMessage({type: 'failed', message: String(error)});
     return;
@@ -274,5 +313,6 @@ self.onmessage = async (event) => {
     output: output.finish('application/octet-stream'),
     progress: progress.finish('text/plain'),
     wasmBytes: memory.buffer.byteLength,
+    changes: changes.finish(),
   });
 };
