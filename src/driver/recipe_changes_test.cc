@@ -106,6 +106,14 @@ TEST(RecipeChangesTest, IngredientTextsCut) {
        {"Recipe 1, Stew: 1 lb onions -chopped and sliced very thin became 1 "
         "lb Onions;chopped and sliced v: \"ery thin\" was cut off: the text "
         "holds 28 characters"}},
+      // Both: the dash mended in what the word in front leaves.
+      {{{16, "1 med onions -chopped and sliced very thin"}},
+       {"Recipe 1, Stew: 1 med onions -chopped and sliced very thin became 1 "
+        "ea Med Onions;chopped and slice: \"d very thin\" was cut off: the "
+        "text holds 28 characters",
+        "Recipe 1, Stew: 1 med onions -chopped and sliced very thin became 1 "
+        "ea Med Onions;chopped and slice: the unit \"med\" became ea and "
+        "went into the text"}},
       {{{16, "salt to taste"}},
        {"Recipe 1, Stew: salt to taste became 1 x  Alt to taste: its first "
         "character \"s\" was dropped"}},
