@@ -12,6 +12,7 @@
 
 #include "common/text_case.h"
 #include "input/ingredient_splitter.h"
+#include "input/mkc_fields.h"
 #include "output/recipe_normaliser.h"
 #include "quantity/quantity_formatter.h"
 #include "quantity/quantity_parser.h"
@@ -30,18 +31,6 @@ constexpr std::array<std::string_view, kChangeKindCount> kHeadings = {
     "Ingredients or directions dropped",
 };
 
-// Field numbers of an MKC record, as field mapping gives them meaning.
-constexpr int kTitleField = 1;
-constexpr int kFirstCategoryField = 3;
-constexpr int kLastCategoryField = 5;
-constexpr int kServingsField = 15;
-constexpr int kFirstIngredientField = 16;
-constexpr int kLastIngredientField = 31;
-constexpr int kFirstOpeningDirectionField = 13;
-constexpr int kLastOpeningDirectionField = 14;
-constexpr int kFirstFurtherDirectionField = 32;
-
-constexpr std::string_view kNoCategory = "BLANK";
 constexpr std::size_t kQuantityTextCut = 8;
 // The parser keeps the first five characters of each part of an amount.
 constexpr std::size_t kAmountPartCut = 5;
@@ -200,7 +189,7 @@ bool FarFrom(Quantity shown, Quantity typed) {
 // empty view for the fields the conversion does not use.
 std::string_view FieldName(int number) {
   if (number == kTitleField) return "the title";
-  if (number >= kFirstCategoryField && number <= kLastCategoryField) {
+  if (number >= kCategoryFields.front() && number <= kCategoryFields.back()) {
     return "a category";
   }
   if (number == kServingsField) return "the servings";
@@ -236,14 +225,26 @@ IngredientEntry Normalised(IngredientEntry entry, const UnitCodeTable& codes) {
   return entry;
 }
 
-}  // namespace
-
-std::string_view ChangeKindHeading(ChangeKind kind) {
-  return kHeadings[static_cast<std::size_t>(kind)];
+// The number of characters of the word that normalising puts in front of
+// the text of `entry`, before the text is cut to its capacity. Of the text,
+// the rules that put a word in front of it look only at whether it names
+// garlic (cloves of garlic keep "cl" in the text), and where a dash follows
+// a blank, which moves no word. So the entry is normalised with a text that
+// names garlic, or with none, and what stands in front of that is the word.
+std::size_t WordPutInFront(const IngredientEntry& entry,
+                           const UnitCodeTable& codes) {
+  constexpr std::string_view kGarlic = "garlic";
+  IngredientText cased = entry.text;
+  CapitaliseText(cased);
+  const bool garlic = cased.view().find("garlic") != std::string_view::npos ||
+                      cased.view().find("Garlic") != std::string_view::npos;
+  IngredientEntry probe = entry;
+  probe.text.Assign(garlic ? kGarlic : std::string_view());
+  return Normalised(probe, codes).text.size() - (garlic ? kGarlic.size() : 0);
 }
 
 // The recipe whose changes are being found, and where they go.
-struct ChangeFinder::Recipe {
+struct RecipeReport {
   std::string_view number;
   std::string_view title;
   ChangeSink& sink;
@@ -254,12 +255,7 @@ struct ChangeFinder::Recipe {
   }
 };
 
-void ChangeFinder::FindChanges(const RecordFields& fields,
-                               const RecipeStore& store,
-                               std::string_view recipe_number,
-                               ChangeSink& sink) {
-  const Recipe recipe{recipe_number, store.title.view(), sink};
-
+void ReportFieldCuts(const RecordFields& fields, const RecipeReport& recipe) {
   const std::uint64_t cut = fields.CutFields();
   for (int number = 1; number <= kFieldCount; ++number) {
     const std::string_view name = FieldName(number);
@@ -274,11 +270,13 @@ void ChangeFinder::FindChanges(const RecordFields& fields,
     recipe.Report(ChangeKind::kFieldCut, {}, {},
                   "text outside the quoted fields of the line was lost");
   }
+}
 
-  // Categories: a case change is no change; a cut is.
+// A change of letter case is none; a cut is.
+void ReportCategoryCuts(const RecordFields& fields, const RecipeStore& store,
+                        const RecipeReport& recipe) {
   std::size_t slot = 0;
-  for (int number = kFirstCategoryField; number <= kLastCategoryField;
-       ++number) {
+  for (int number : kCategoryFields) {
     const std::string_view field = fields.Field(number);
     if (field.empty() || field == kNoCategory) continue;
     const std::string_view kept = store.categories[slot++].view();
@@ -299,108 +297,78 @@ void ChangeFinder::FindChanges(const RecordFields& fields,
                   blank_within ? "a category keeps only its first word"
                                : "a category holds 11 characters");
   }
+}
 
-  // Servings: what was typed, without blanks, a plus sign and leading
-  // zeros, against the number written.
-  const std::string_view servings_field = fields.Field(kServingsField);
-  std::string_view typed_servings = Trim(servings_field);
-  if (!typed_servings.empty()) {
-    std::array<char, 8> digits;
-    const auto [end, error] = std::to_chars(
-        digits.data(), digits.data() + digits.size(), store.servings);
-    assert(error == std::errc());
-    const std::string_view written_digits(
-        digits.data(), static_cast<std::size_t>(end - digits.data()));
-    std::string_view plain = typed_servings;
-    if (plain.front() == '+') plain.remove_prefix(1);
-    while (plain.size() > 1 && plain.front() == '0') plain.remove_prefix(1);
-    if (plain != written_digits) {
-      ChangeText typed("servings ");
-      AppendQuoted(typed, servings_field);
-      ChangeText written("servings ");
-      written.Append(written_digits);
-      std::string_view reason = "not a whole number of servings";
-      if (!Trim(servings_field.substr(
-                    std::min(servings_field.size(), ServingsText::kCapacity)))
-               .empty()) {
-        reason = "only the first four characters are read";
-      } else if (store.servings != kDefaultServings) {
-        reason = "read as a number written otherwise";
-      }
-      recipe.Report(ChangeKind::kServings, typed.view(), written.view(),
-                    reason);
-    }
+// What was typed, without blanks, a plus sign and leading zeros, against
+// the number written; an empty field is no count to change.
+void ReportServings(const RecordFields& fields, const RecipeStore& store,
+                    const RecipeReport& recipe) {
+  const std::string_view field = fields.Field(kServingsField);
+  std::string_view plain = Trim(field);
+  if (plain.empty()) return;
+  if (plain.front() == '+') plain.remove_prefix(1);
+  while (plain.size() > 1 && plain.front() == '0') plain.remove_prefix(1);
+  ChangeText written("servings ");
+  AppendCount(written, store.servings);
+  const std::string_view written_digits =
+      written.view().substr(std::string_view("servings ").size());
+  if (plain == written_digits) return;
+  ChangeText typed("servings ");
+  AppendQuoted(typed, field);
+  std::string_view reason = "not a whole number of servings";
+  if (!Trim(field.substr(std::min(field.size(), ServingsText::kCapacity)))
+           .empty()) {
+    reason = "only the first four characters are read";
+  } else if (store.servings != kDefaultServings) {
+    reason = "read as a number written otherwise";
   }
+  recipe.Report(ChangeKind::kServings, typed.view(), written.view(), reason);
+}
 
-  // Ingredients, in field order as the store holds them.
-  std::size_t entry = 0;
-  std::uint64_t dropped_ingredients = 0;
-  for (int number = kFirstIngredientField; number <= kLastIngredientField;
-       ++number) {
-    const std::string_view field = fields.Field(number);
-    if (field.empty()) continue;
-    if (entry >= static_cast<std::size_t>(store.ingredient_count)) {
-      ++dropped_ingredients;
-      continue;
-    }
-    FindIngredientChanges(recipe, field, store.ingredients[entry++]);
-  }
+// A single record never fills the store, but the store keeps only so many
+// entries.
+void ReportDroppedEntries(const RecordFields& fields, const RecipeStore& store,
+                          std::uint64_t dropped_ingredients,
+                          const RecipeReport& recipe) {
   std::uint64_t directions = 0;
-  for (int number = kFirstOpeningDirectionField; number <= kFieldCount;
-       ++number) {
-    if (number > kLastOpeningDirectionField &&
-        number < kFirstFurtherDirectionField) {
-      continue;
-    }
-    if (!fields.Field(number).empty()) ++directions;
+  for (int number = kFirstOpeningDirectionField;
+       number <= kLastFurtherDirectionField; ++number) {
+    const bool direction = number <= kLastOpeningDirectionField ||
+                           number >= kFirstFurtherDirectionField;
+    if (direction && !fields.Field(number).empty()) ++directions;
   }
   const auto kept_directions =
       static_cast<std::uint64_t>(store.direction_count);
   const std::uint64_t dropped_directions =
       directions > kept_directions ? directions - kept_directions : 0;
-  if (dropped_ingredients + dropped_directions > 0) {
-    ChangeText reason;
-    AppendCount(reason, dropped_ingredients);
-    reason.Append(" ingredients and ");
-    AppendCount(reason, dropped_directions);
-    reason.Append(" directions dropped: a recipe holds 100 entries");
-    recipe.Report(ChangeKind::kEntriesDropped, {}, {}, reason.view());
-  }
+  if (dropped_ingredients + dropped_directions == 0) return;
+  ChangeText reason;
+  AppendCount(reason, dropped_ingredients);
+  reason.Append(" ingredients and ");
+  AppendCount(reason, dropped_directions);
+  reason.Append(" directions dropped: a recipe holds 100 entries");
+  recipe.Report(ChangeKind::kEntriesDropped, {}, {}, reason.view());
 }
 
-void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
-                                         std::string_view field,
-                                         const IngredientEntry& written) {
-  const IngredientParts parts = SplitIngredientField(field);
-  bool unreadable = false;
-  const Quantity typed_quantity =
-      ParseQuantity(parts.quantity_text, &unreadable);
-  IngredientEntry mapped;
-  mapped.quantity = unreadable ? Quantity() : typed_quantity;
-  mapped.unit_word.Assign(parts.unit_text);
-  mapped.unit_code.Assign(parts.unit_text);
-  mapped.text.Assign(parts.ingredient_text);
-  // The entry as mapped, normalised again, is the entry written.
-  assert(Normalised(mapped, codes_).text.view() == written.text.view() &&
-         Normalised(mapped, codes_).unit_code.view() ==
-             written.unit_code.view());
-  const std::size_t moved = WordPutInFront(mapped);
+// One ingredient field as it was split and mapped, beside the entry written
+// from it.
+struct Ingredient {
+  std::string_view field;
+  IngredientParts parts;
+  bool unreadable = false;  // the amount could not be read
+  Quantity typed_quantity;  // what the amount was read as, 0 if unreadable
+  IngredientEntry mapped;   // the entry before normalising
+  std::size_t moved = 0;    // the size of the word put in front of the text
+  bool with_amount = false;
+};
 
-  const QuantityText column = FormatQuantity(written.quantity);
-  ChangeText line(Trim(column.view()));
-  line.Append(' ');
-  line.Append(written.unit_code.view());
-  line.Append(' ');
-  line.Append(written.text.view());
-  const std::string_view written_line = TrimEnd(line.view());
-  const auto report = [&](ChangeKind kind, std::string_view reason) {
-    recipe.Report(kind, field, written_line, reason);
-  };
-  const bool with_amount = IsQuantityChar(field[0]);
-
-  // The text: the characters of the field that the written text lacks.
-  ChangeText reason;
-  if (!with_amount && field[0] != ' ') {
+// The characters of the field that the written text lacks, and a dropped
+// first character.
+void ReportTextCuts(const Ingredient& ingredient, ChangeText& reason) {
+  const std::string_view field = ingredient.field;
+  const IngredientParts& parts = ingredient.parts;
+  reason.Assign("");
+  if (!ingredient.with_amount && field[0] != ' ') {
     reason.Append("its first character ");
     AppendQuoted(reason, field.substr(0, 1));
     reason.Append(field.size() == 1 ? " became \"?\"" : " was dropped");
@@ -411,7 +379,7 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
   // text keeps of it.
   std::size_t word_end = std::string_view::npos;
   std::string_view word_lost;
-  if (with_amount && unit_at != std::string_view::npos) {
+  if (ingredient.with_amount && unit_at != std::string_view::npos) {
     word_end = unit_at + parts.unit_text.size();
     if (parts.unit_text.size() == UnitWord::kCapacity) {
       std::size_t end = word_end;
@@ -432,7 +400,8 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
     const std::size_t dash = cased.view().find(" -");
     const std::size_t mended = split - (dash == std::string_view::npos ? 0 : 1);
     const std::size_t room =
-        IngredientText::kCapacity - std::min(moved, IngredientText::kCapacity);
+        IngredientText::kCapacity -
+        std::min(ingredient.moved, IngredientText::kCapacity);
     std::size_t kept = split;
     if (mended > room) kept = room + (dash < room ? 1 : 0);
     lost = field.substr(text_at + kept);
@@ -455,97 +424,162 @@ void ChangeFinder::FindIngredientChanges(const Recipe& recipe,
                       ? " was cut off: the text holds 28 characters"
                       : " was dropped: a single character is no text");
   }
-  if (!reason.empty()) report(ChangeKind::kIngredientText, reason.view());
-  if (!with_amount) return;
+}
 
-  // The unit.
-  const std::string_view typed_unit = TrimEnd(mapped.unit_word.view());
-  if (moved > 0) {
+// A unit word moved into the text, or given a code that means something
+// else; an empty reason for neither.
+void ReportUnit(const Ingredient& ingredient, const IngredientEntry& written,
+                ChangeText& reason) {
+  reason.Assign("");
+  const std::string_view typed_unit =
+      TrimEnd(ingredient.mapped.unit_word.view());
+  if (ingredient.moved > 0) {
     reason.Assign("the unit ");
     AppendQuoted(reason, typed_unit);
-    const std::string_view front = TrimEnd(written.text.view().substr(
-        0, std::min(moved, IngredientText::kCapacity)));
-    if (moved == mapped.unit_word.size()) {
+    if (ingredient.moved == ingredient.mapped.unit_word.size()) {
       reason.Append(" became ea and went into the text");
     } else {
       reason.Append(" became ea, with ");
-      AppendQuoted(reason, front);
+      AppendQuoted(
+          reason,
+          TrimEnd(written.text.view().substr(
+              0, std::min(ingredient.moved, IngredientText::kCapacity))));
       reason.Append(" in the text");
     }
-    report(ChangeKind::kUnitMoved, reason.view());
-  } else if (!typed_unit.empty()) {
-    const std::string_view meaning =
-        OtherMeaning(written.unit_code.view(), WordOf(typed_unit).view());
-    if (!meaning.empty()) {
-      reason.Assign(TrimEnd(written.unit_code.view()));
-      reason.Append(" is ");
-      reason.Append(meaning);
-      report(ChangeKind::kUnitMeaning, reason.view());
-    }
+    return;
   }
+  if (typed_unit.empty()) return;
+  const std::string_view meaning =
+      OtherMeaning(written.unit_code.view(), WordOf(typed_unit).view());
+  if (meaning.empty()) return;
+  reason.Assign(TrimEnd(written.unit_code.view()));
+  reason.Append(" is ");
+  reason.Append(meaning);
+}
 
-  // The amount: first how it was read, then how it is shown.
+// First how the amount was read, then how it is shown; an empty reason for
+// an amount shown as typed.
+void ReportAmount(const Ingredient& ingredient, ChangeText& reason) {
+  const std::string_view field = ingredient.field;
   std::size_t run = 0;
   while (run < field.size() && IsQuantityChar(field[run])) ++run;
+  const std::string_view typed = field.substr(0, run);
   const char ender = run < field.size() ? field[run] : '\0';
   const bool more_amount =
       run + 1 < field.size() &&
       (ender == ' ' ? IsQuantityChar(field[run + 1])
                     : ender == '.' && IsDigit(field[run + 1]));
   std::size_t longest_part = 0;
-  for (std::size_t i = 0, part = 0; i < parts.quantity_text.size(); ++i) {
-    const char c = parts.quantity_text[i];
+  for (std::size_t part = 0; char c : ingredient.parts.quantity_text) {
     part = IsDigit(c) || c == '.' ? part + 1 : 0;
     longest_part = std::max(longest_part, part);
   }
   reason.Assign("the amount ");
   if (run > kQuantityTextCut) {
-    AppendQuoted(reason, field.substr(0, run));
+    AppendQuoted(reason, typed);
     reason.Append(" was cut to its first eight characters");
-  } else if (unreadable) {
-    AppendQuoted(reason, TrimEnd(parts.quantity_text));
+  } else if (ingredient.unreadable) {
+    AppendQuoted(reason, TrimEnd(ingredient.parts.quantity_text));
     reason.Append(" could not be read, so it became 1");
   } else if (more_amount) {
     reason.Append("was read as ");
-    AppendQuoted(reason, field.substr(0, run));
+    AppendQuoted(reason, typed);
     reason.Append(ender == ' ' ? ": a blank ends it" : ": a full stop ends it");
   } else if (longest_part > kAmountPartCut) {
-    AppendQuoted(reason, field.substr(0, run));
+    AppendQuoted(reason, typed);
     reason.Append(" keeps only five digits of each part");
-  } else if (typed_quantity.IsZero()) {
-    AppendQuoted(reason, field.substr(0, run));
+  } else if (ingredient.typed_quantity.IsZero()) {
+    AppendQuoted(reason, typed);
     reason.Append(" is 0, which the file shows as 1");
   } else {
-    AppendQuoted(reason, field.substr(0, run));
+    AppendQuoted(reason, typed);
     Quantity shown;
-    const QuantityText typed_column = FormatQuantity(typed_quantity);
-    if (!ShownValue(typed_column, &shown)) {
+    const QuantityText column = FormatQuantity(ingredient.typed_quantity);
+    if (!ShownValue(column, &shown)) {
       reason.Append(" is out of the range the file shows: +++++");
-    } else if (FarFrom(shown, typed_quantity)) {
+    } else if (FarFrom(shown, ingredient.typed_quantity)) {
       reason.Append(" is shown as ");
-      reason.Append(Trim(typed_column.view()));
+      reason.Append(Trim(column.view()));
       reason.Append(", more than 5% away");
     } else {
-      return;
+      reason.Assign("");
     }
   }
-  report(ChangeKind::kAmount, reason.view());
 }
 
-// Of the text, the rules that put a word in front of it look only at
-// whether it names garlic (cloves of garlic keep "cl" in the text), and
-// where a dash follows a blank, which moves no word. So the entry is
-// normalised with a text that names garlic, or with none, and what stands
-// in front of that is the word.
-std::size_t ChangeFinder::WordPutInFront(const IngredientEntry& entry) {
-  constexpr std::string_view kGarlic = "garlic";
-  IngredientText cased = entry.text;
-  CapitaliseText(cased);
-  const bool garlic = cased.view().find("garlic") != std::string_view::npos ||
-                      cased.view().find("Garlic") != std::string_view::npos;
-  IngredientEntry probe = entry;
-  probe.text.Assign(garlic ? kGarlic : std::string_view());
-  return Normalised(probe, codes_).text.size() - (garlic ? kGarlic.size() : 0);
+void ReportIngredient(std::string_view field, const IngredientEntry& written,
+                      const UnitCodeTable& codes, const RecipeReport& recipe) {
+  Ingredient ingredient;
+  ingredient.field = field;
+  ingredient.parts = SplitIngredientField(field);
+  ingredient.typed_quantity =
+      ParseQuantity(ingredient.parts.quantity_text, &ingredient.unreadable);
+  IngredientEntry& mapped = ingredient.mapped;
+  mapped.quantity = ingredient.typed_quantity;
+  mapped.unit_word.Assign(ingredient.parts.unit_text);
+  mapped.unit_code.Assign(ingredient.parts.unit_text);
+  mapped.text.Assign(ingredient.parts.ingredient_text);
+  // The entry as mapped, normalised again, is the entry written.
+  assert(Normalised(mapped, codes).text.view() == written.text.view() &&
+         Normalised(mapped, codes).unit_code.view() ==
+             written.unit_code.view());
+  ingredient.moved = WordPutInFront(mapped, codes);
+  ingredient.with_amount = IsQuantityChar(field[0]);
+
+  const QuantityText column = FormatQuantity(written.quantity);
+  ChangeText line(Trim(column.view()));
+  line.Append(' ');
+  line.Append(written.unit_code.view());
+  line.Append(' ');
+  line.Append(written.text.view());
+  const std::string_view written_line = TrimEnd(line.view());
+  ChangeText reason;
+  ReportTextCuts(ingredient, reason);
+  if (!reason.empty()) {
+    recipe.Report(ChangeKind::kIngredientText, field, written_line,
+                  reason.view());
+  }
+  if (!ingredient.with_amount) return;
+  ReportUnit(ingredient, written, reason);
+  if (!reason.empty()) {
+    recipe.Report(ingredient.moved > 0 ? ChangeKind::kUnitMoved
+                                       : ChangeKind::kUnitMeaning,
+                  field, written_line, reason.view());
+  }
+  ReportAmount(ingredient, reason);
+  if (!reason.empty()) {
+    recipe.Report(ChangeKind::kAmount, field, written_line, reason.view());
+  }
+}
+
+}  // namespace
+
+std::string_view ChangeKindHeading(ChangeKind kind) {
+  return kHeadings[static_cast<std::size_t>(kind)];
+}
+
+void ChangeFinder::FindChanges(const RecordFields& fields,
+                               const RecipeStore& store,
+                               std::string_view recipe_number,
+                               ChangeSink& sink) {
+  const RecipeReport recipe{recipe_number, store.title.view(), sink};
+  ReportFieldCuts(fields, recipe);
+  ReportCategoryCuts(fields, store, recipe);
+  ReportServings(fields, store, recipe);
+  // The store holds the ingredients in field order.
+  std::size_t entry = 0;
+  std::uint64_t dropped_ingredients = 0;
+  for (int number = kFirstIngredientField; number <= kLastIngredientField;
+       ++number) {
+    const std::string_view field = fields.Field(number);
+    if (field.empty()) continue;
+    if (entry < static_cast<std::size_t>(store.ingredient_count)) {
+      ReportIngredient(field, store.ingredients[entry++], codes_, recipe);
+    } else {
+      ++dropped_ingredients;
+    }
+  }
+  ReportDroppedEntries(fields, store, dropped_ingredients, recipe);
 }
 
 void ChangeList::Report(std::string_view recipe_number, std::string_view title,

@@ -72,13 +72,6 @@ class ChangeFinder {
                    std::string_view recipe_number, ChangeSink& sink);
 
  private:
-  struct Recipe;
-  void FindIngredientChanges(const Recipe& recipe, std::string_view field,
-                             const IngredientEntry& written);
-  // The number of characters of the word that normalising puts in front of
-  // the text of `entry`, before the text is cut to its capacity.
-  std::size_t WordPutInFront(const IngredientEntry& entry);
-
   const UnitCodeTable& codes_;
 };
 

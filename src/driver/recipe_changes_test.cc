@@ -280,6 +280,18 @@ TEST(RecipeChangesTest, FieldsCutAtFifty) {
       // Fields the conversion does not use are not reported.
       {{{2, long_direction}}, {}},
   });
+  // Text after a closing quote joins the field it closed, and is cut there
+  // too.
+  const std::string appended =
+      "\"Stew\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"" +
+      std::string(40, 'd') + "\"" + std::string(20, 'e') + "\r\n";
+  EXPECT_EQ(Convert(appended, true).changes,
+            "Recipe 1, Stew: " + std::string(40, 'd') + std::string(10, 'e') +
+                ": a direction was longer than 50 characters; the rest was "
+                "lost\r\n"
+                "1 change:\r\n"
+                "  1 Fields cut at 50 characters\r\n");
   const std::string changes =
       Convert(Record({{1, long_title}}) + "x\"Soup\"\r\n", true).changes;
   EXPECT_EQ(changes,
