@@ -73,5 +73,28 @@ TEST_F(ChangeListTest, RefusedInputGetsNoCounts) {
   EXPECT_FALSE(Exists("out.dkf"));
 }
 
+// The list holds titles and ingredients from the export: on a terminal,
+// bytes it would take as commands show as '?', as on the progress stream.
+TEST_F(ChangeListTest, ControlBytesReachATerminalAsQuestionMarks) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a terminal: Wine puts a console of its own in front of "
+                    "it, which redraws the screen with codes of its own";
+  }
+  WriteFile("in.txt",
+            "\"\x1b[2JSoup\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"\",\"\",\"\",\"\",\"\",\"2 pints \x1b]0;x\x07water\"\r\n");
+  AskForChanges("1");
+  const RunResult result =
+      Run({"in.txt", "out.dkf"}, {.stderr_terminal = true});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.terminal.ends_with(
+      "Converting in.txt -----> out.dkf\r\n\r\n"
+      "Recipe 1, ?[2JSoup: 2 pints ?]0;x?water became 2 pn ?]0;x?water: pn "
+      "is a pinch\r\n"
+      "1 change:\r\n"
+      "  1 Unit codes that mean something else\r\n"))
+      << result.terminal;
+}
+
 }  // namespace
 }  // namespace rcpcnv::testing
