@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstddef>
@@ -31,6 +32,7 @@ constexpr std::array<std::string_view, kChangeKindCount> kHeadings = {
     "Ingredients or directions dropped",
 };
 
+constexpr std::string_view kEachCode = "ea";
 constexpr std::size_t kQuantityTextCut = 8;
 // The parser keeps the first five characters of each part of an amount.
 constexpr std::size_t kAmountPartCut = 5;
@@ -132,10 +134,13 @@ bool MeansWord(std::string_view typed, std::string_view word) {
 }
 
 // The meaning of `code` when the typed unit word means something else, or
-// an empty view.
+// an empty view. REQUIRES: code has two characters, as every code
+// normalising leaves has.
 std::string_view OtherMeaning(std::string_view code, std::string_view typed) {
+  assert(code.size() == 2);
   for (const UnitMeaning& unit : kUnitMeanings) {
-    if (unit.code != code) continue;
+    // Both codes have two characters.
+    if (unit.code[0] != code[0] || unit.code[1] != code[1]) continue;
     for (std::string_view word : unit.words) {
       if (MeansWord(typed, word)) return {};
     }
@@ -459,7 +464,8 @@ void ReportUnit(const Ingredient& ingredient, const IngredientEntry& written,
 
 // First how the amount was read, then how it is shown; an empty reason for
 // an amount shown as typed.
-void ReportAmount(const Ingredient& ingredient, ChangeText& reason) {
+void ReportAmount(const Ingredient& ingredient, AmountMemo& amounts,
+                  ChangeText& reason) {
   const std::string_view field = ingredient.field;
   std::size_t run = 0;
   while (run < field.size() && IsQuantityChar(field[run])) ++run;
@@ -493,13 +499,12 @@ void ReportAmount(const Ingredient& ingredient, ChangeText& reason) {
     reason.Append(" is 0, which the file shows as 1");
   } else {
     AppendQuoted(reason, typed);
-    Quantity shown;
-    const QuantityText column = FormatQuantity(ingredient.typed_quantity);
-    if (!ShownValue(column, &shown)) {
+    const AmountMemo::Shown& shown = amounts.Show(ingredient.typed_quantity);
+    if (!shown.in_range) {
       reason.Append(" is out of the range the file shows: +++++");
-    } else if (FarFrom(shown, ingredient.typed_quantity)) {
+    } else if (shown.far) {
       reason.Append(" is shown as ");
-      reason.Append(Trim(column.view()));
+      reason.Append(Trim(shown.column.view()));
       reason.Append(", more than 5% away");
     } else {
       reason.Assign("");
@@ -508,12 +513,13 @@ void ReportAmount(const Ingredient& ingredient, ChangeText& reason) {
 }
 
 void ReportIngredient(std::string_view field, const IngredientEntry& written,
-                      const UnitCodeTable& codes, const RecipeReport& recipe) {
+                      const UnitCodeTable& codes, AmountMemo& amounts,
+                      const RecipeReport& recipe) {
   Ingredient ingredient;
   ingredient.field = field;
   ingredient.parts = SplitIngredientField(field);
   ingredient.typed_quantity =
-      ParseQuantity(ingredient.parts.quantity_text, &ingredient.unreadable);
+      amounts.Read(ingredient.parts.quantity_text, &ingredient.unreadable);
   IngredientEntry& mapped = ingredient.mapped;
   mapped.quantity = ingredient.typed_quantity;
   mapped.unit_word.Assign(ingredient.parts.unit_text);
@@ -523,11 +529,12 @@ void ReportIngredient(std::string_view field, const IngredientEntry& written,
   assert(Normalised(mapped, codes).text.view() == written.text.view() &&
          Normalised(mapped, codes).unit_code.view() ==
              written.unit_code.view());
-  ingredient.moved = WordPutInFront(mapped, codes);
+  // Every word put in front comes with the code "ea".
+  ingredient.moved =
+      written.unit_code == kEachCode ? WordPutInFront(mapped, codes) : 0;
   ingredient.with_amount = IsQuantityChar(field[0]);
 
-  const QuantityText column = FormatQuantity(written.quantity);
-  ChangeText line(Trim(column.view()));
+  ChangeText line(Trim(amounts.Show(written.quantity).column.view()));
   line.Append(' ');
   line.Append(written.unit_code.view());
   line.Append(' ');
@@ -546,13 +553,58 @@ void ReportIngredient(std::string_view field, const IngredientEntry& written,
                                        : ChangeKind::kUnitMeaning,
                   field, written_line, reason.view());
   }
-  ReportAmount(ingredient, reason);
+  ReportAmount(ingredient, amounts, reason);
   if (!reason.empty()) {
     recipe.Report(ChangeKind::kAmount, field, written_line, reason.view());
   }
 }
 
 }  // namespace
+
+namespace {
+
+// Fibonacci hashing: the bits of `key` mixed by one multiplication, the
+// slot taken from the top ones.
+template <std::size_t kSlots>
+std::size_t SlotOf(std::uint64_t key) {
+  static_assert(std::has_single_bit(kSlots));
+  constexpr int kSlotBits = std::countr_zero(kSlots);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >>
+                                  (64 - kSlotBits));
+}
+
+}  // namespace
+
+Quantity AmountMemo::Read(std::string_view text, bool* unreadable) {
+  assert(text.size() <= sizeof(std::uint64_t));
+  std::uint64_t packed = 0;
+  for (char c : text) packed = packed << 8 | static_cast<unsigned char>(c);
+  ReadSlot& slot = read_[SlotOf<kSlots>(packed ^ text.size())];
+  if (!slot.used || slot.text != packed || slot.size != text.size()) {
+    slot.used = true;
+    slot.text = packed;
+    slot.size = text.size();
+    slot.unreadable = false;
+    slot.amount = ParseQuantity(text, &slot.unreadable);
+  }
+  *unreadable = slot.unreadable;
+  return slot.amount;
+}
+
+const AmountMemo::Shown& AmountMemo::Show(Quantity amount) {
+  const std::uint64_t key = amount.Key();
+  ShownSlot& slot = shown_[SlotOf<kSlots>(key)];
+  if (!slot.used || slot.key != key) {
+    slot.used = true;
+    slot.key = key;
+    slot.shown.column = FormatQuantity(amount);
+    Quantity value;
+    slot.shown.in_range = ShownValue(slot.shown.column, &value);
+    slot.shown.far =
+        slot.shown.in_range && !amount.IsZero() && FarFrom(value, amount);
+  }
+  return slot.shown;
+}
 
 std::string_view ChangeKindHeading(ChangeKind kind) {
   return kHeadings[static_cast<std::size_t>(kind)];
@@ -574,7 +626,8 @@ void ChangeFinder::FindChanges(const RecordFields& fields,
     const std::string_view field = fields.Field(number);
     if (field.empty()) continue;
     if (entry < static_cast<std::size_t>(store.ingredient_count)) {
-      ReportIngredient(field, store.ingredients[entry++], codes_, recipe);
+      ReportIngredient(field, store.ingredients[entry++], codes_, amounts_,
+                       recipe);
     } else {
       ++dropped_ingredients;
     }
