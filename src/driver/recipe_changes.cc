@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -313,11 +314,15 @@ void ReportServings(const RecordFields& fields, const RecipeStore& store,
   if (plain.empty()) return;
   if (plain.front() == '+') plain.remove_prefix(1);
   while (plain.size() > 1 && plain.front() == '0') plain.remove_prefix(1);
-  ChangeText written("servings ");
-  AppendCount(written, store.servings);
-  const std::string_view written_digits =
-      written.view().substr(std::string_view("servings ").size());
+  std::array<char, 8> digits;
+  const auto [end, error] = std::to_chars(
+      digits.data(), digits.data() + digits.size(), store.servings);
+  assert(error == std::errc());
+  const std::string_view written_digits(
+      digits.data(), static_cast<std::size_t>(end - digits.data()));
   if (plain == written_digits) return;
+  ChangeText written("servings ");
+  written.Append(written_digits);
   ChangeText typed("servings ");
   AppendQuoted(typed, field);
   std::string_view reason = "not a whole number of servings";
@@ -372,7 +377,7 @@ struct Ingredient {
 void ReportTextCuts(const Ingredient& ingredient, ChangeText& reason) {
   const std::string_view field = ingredient.field;
   const IngredientParts& parts = ingredient.parts;
-  reason.Assign("");
+  reason.Clear();
   if (!ingredient.with_amount && field[0] != ' ') {
     reason.Append("its first character ");
     AppendQuoted(reason, field.substr(0, 1));
@@ -435,7 +440,7 @@ void ReportTextCuts(const Ingredient& ingredient, ChangeText& reason) {
 // else; an empty reason for neither.
 void ReportUnit(const Ingredient& ingredient, const IngredientEntry& written,
                 ChangeText& reason) {
-  reason.Assign("");
+  reason.Clear();
   const std::string_view typed_unit =
       TrimEnd(ingredient.mapped.unit_word.view());
   if (ingredient.moved > 0) {
@@ -498,23 +503,26 @@ void ReportAmount(const Ingredient& ingredient, AmountMemo& amounts,
     AppendQuoted(reason, typed);
     reason.Append(" is 0, which the file shows as 1");
   } else {
-    AppendQuoted(reason, typed);
     const AmountMemo::Shown& shown = amounts.Show(ingredient.typed_quantity);
+    if (shown.in_range && !shown.far) {
+      reason.Clear();
+      return;
+    }
+    AppendQuoted(reason, typed);
     if (!shown.in_range) {
       reason.Append(" is out of the range the file shows: +++++");
-    } else if (shown.far) {
+    } else {
       reason.Append(" is shown as ");
       reason.Append(Trim(shown.column.view()));
       reason.Append(", more than 5% away");
-    } else {
-      reason.Assign("");
     }
   }
 }
 
+// `reason` is the caller's, to be written over.
 void ReportIngredient(std::string_view field, const IngredientEntry& written,
                       const UnitCodeTable& codes, AmountMemo& amounts,
-                      const RecipeReport& recipe) {
+                      const RecipeReport& recipe, ChangeText& reason) {
   Ingredient ingredient;
   ingredient.field = field;
   ingredient.parts = SplitIngredientField(field);
@@ -534,34 +542,29 @@ void ReportIngredient(std::string_view field, const IngredientEntry& written,
       written.unit_code == kEachCode ? WordPutInFront(mapped, codes) : 0;
   ingredient.with_amount = IsQuantityChar(field[0]);
 
-  ChangeText line(Trim(amounts.Show(written.quantity).column.view()));
-  line.Append(' ');
-  line.Append(written.unit_code.view());
-  line.Append(' ');
-  line.Append(written.text.view());
-  const std::string_view written_line = TrimEnd(line.view());
-  ChangeText reason;
+  // The line as written, put together for the first change only: most
+  // ingredients have none.
+  std::optional<ChangeText> line;
+  const auto report = [&](ChangeKind kind) {
+    if (reason.empty()) return;
+    if (!line) {
+      line.emplace(Trim(amounts.Show(written.quantity).column.view()));
+      line->Append(' ');
+      line->Append(written.unit_code.view());
+      line->Append(' ');
+      line->Append(written.text.view());
+    }
+    recipe.Report(kind, field, TrimEnd(line->view()), reason.view());
+  };
   ReportTextCuts(ingredient, reason);
-  if (!reason.empty()) {
-    recipe.Report(ChangeKind::kIngredientText, field, written_line,
-                  reason.view());
-  }
+  report(ChangeKind::kIngredientText);
   if (!ingredient.with_amount) return;
   ReportUnit(ingredient, written, reason);
-  if (!reason.empty()) {
-    recipe.Report(ingredient.moved > 0 ? ChangeKind::kUnitMoved
-                                       : ChangeKind::kUnitMeaning,
-                  field, written_line, reason.view());
-  }
+  report(ingredient.moved > 0 ? ChangeKind::kUnitMoved
+                              : ChangeKind::kUnitMeaning);
   ReportAmount(ingredient, amounts, reason);
-  if (!reason.empty()) {
-    recipe.Report(ChangeKind::kAmount, field, written_line, reason.view());
-  }
+  report(ChangeKind::kAmount);
 }
-
-}  // namespace
-
-namespace {
 
 // Fibonacci hashing: the bits of `key` mixed by one multiplication, the
 // slot taken from the top ones.
@@ -621,13 +624,14 @@ void ChangeFinder::FindChanges(const RecordFields& fields,
   // The store holds the ingredients in field order.
   std::size_t entry = 0;
   std::uint64_t dropped_ingredients = 0;
+  ChangeText reason;
   for (int number = kFirstIngredientField; number <= kLastIngredientField;
        ++number) {
     const std::string_view field = fields.Field(number);
     if (field.empty()) continue;
     if (entry < static_cast<std::size_t>(store.ingredient_count)) {
       ReportIngredient(field, store.ingredients[entry++], codes_, amounts_,
-                       recipe);
+                       recipe, reason);
     } else {
       ++dropped_ingredients;
     }
