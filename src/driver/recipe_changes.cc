@@ -13,11 +13,12 @@
 #include <system_error>
 
 #include "common/text_case.h"
+#include "driver/amount_memo.h"
+#include "driver/unit_meaning.h"
 #include "input/ingredient_splitter.h"
 #include "input/mkc_fields.h"
 #include "output/recipe_normaliser.h"
 #include "quantity/quantity_formatter.h"
-#include "quantity/quantity_parser.h"
 
 namespace rcpcnv {
 namespace {
@@ -72,123 +73,6 @@ std::size_t PositionIn(std::string_view field, std::string_view part) {
     return std::string_view::npos;
   }
   return static_cast<std::size_t>(part.data() - begin);
-}
-
-// What one unit code means, and the unit words that mean it: a typed word
-// means the code when it is the start of one of them, or one of them with
-// "s" or "es" after it.
-struct UnitMeaning {
-  std::string_view code;
-  std::string_view meaning;
-  std::array<std::string_view, 6> words;
-};
-
-constexpr auto kUnitMeanings = std::to_array<UnitMeaning>({
-    {"ml", "a millilitre", {"ml", "milliliter", "millilitre"}},
-    {"cc", "a cubic centimetre", {"cc", "cubic"}},
-    {"cl", "a centilitre", {"cl", "centiliter", "centilitre"}},
-    {"dl", "a decilitre", {"dl", "deciliter", "decilitre"}},
-    {"l ", "a litre", {"l", "liter", "litre", "ltr"}},
-    {"t ", "a teaspoon", {"t", "tsp", "teaspoon"}},
-    {"ts", "a teaspoon", {"tsp", "tspn", "teaspoon"}},
-    {"T ", "a tablespoon", {"tbsp", "tbs", "tblsp", "tblspn", "tablespoon"}},
-    {"tb", "a tablespoon", {"tbsp", "tbs", "tblsp", "tblspn", "tablespoon"}},
-    {"fl", "a fluid ounce", {"fl", "fluid"}},
-    {"c ", "a cup", {"c", "cup"}},
-    {"pt", "a pint", {"pt", "pint"}},
-    {"qt", "a quart", {"qt", "quart"}},
-    {"ga", "a gallon", {"gal", "gallon"}},
-    {"mg", "a milligram", {"mg", "milligram"}},
-    {"cg", "a centigram", {"cg", "centigram"}},
-    {"dg", "a decigram", {"dg", "decigram"}},
-    {"g ", "a gram", {"g", "gr", "gram"}},
-    {"kg", "a kilogram", {"kg", "kilo", "kilogram"}},
-    {"oz", "an ounce", {"oz", "0z", "ounce"}},
-    {"lb", "a pound", {"lb", "pd", "pound"}},
-    {"ea", "each", {"ea", "each"}},
-    {"cn", "a can", {"can", "cn"}},
-    {"pk", "a package", {"pk", "pkg", "pkt", "package", "pack", "packet"}},
-    {"pn", "a pinch", {"pn", "pinch"}},
-    {"dr", "a drop", {"drop"}},
-    {"ds", "a dash", {"ds", "dsh", "dash"}},
-    {"x ", "no unit", {"x"}},
-});
-static_assert(kUnitMeanings.size() == kUnitCodes.size());
-
-// The letters and digits a unit word begins with, lower-cased: "tsp." gives
-// tsp, "eggs," eggs.
-BoundedText<UnitWord::kCapacity> WordOf(std::string_view unit_word) {
-  BoundedText<UnitWord::kCapacity> word;
-  for (char c : unit_word) {
-    const char lower = LowerChar(c);
-    if (!IsDigit(lower) && (lower < 'a' || lower > 'z')) break;
-    word.Append(lower);
-  }
-  return word;
-}
-
-bool MeansWord(std::string_view typed, std::string_view word) {
-  if (typed.empty() || word.empty()) return false;
-  if (word.starts_with(typed)) return true;
-  return typed.starts_with(word) && (typed.substr(word.size()) == "s" ||
-                                     typed.substr(word.size()) == "es");
-}
-
-// The meaning of `code` when the typed unit word means something else, or
-// an empty view. REQUIRES: code has two characters, as every code
-// normalising leaves has.
-std::string_view OtherMeaning(std::string_view code, std::string_view typed) {
-  assert(code.size() == 2);
-  for (const UnitMeaning& unit : kUnitMeanings) {
-    // Both codes have two characters.
-    if (unit.code[0] != code[0] || unit.code[1] != code[1]) continue;
-    for (std::string_view word : unit.words) {
-      if (MeansWord(typed, word)) return {};
-    }
-    return unit.meaning;
-  }
-  return {};
-}
-
-// The value an ingredient line shows in its quantity column, or false for
-// " +++++ ".
-bool ShownValue(const QuantityText& column, Quantity* value) {
-  std::string_view text = Trim(column.view());
-  std::int64_t whole = 0;
-  std::uint64_t numerator = 0;
-  std::uint64_t denominator = 1;
-  const std::size_t slash = text.find('/');
-  std::string_view whole_digits = text;
-  if (slash != std::string_view::npos) {
-    const std::size_t blank = text.find(' ');
-    whole_digits = blank == std::string_view::npos ? std::string_view()
-                                                   : text.substr(0, blank);
-    const std::size_t from = blank == std::string_view::npos ? 0 : blank + 1;
-    const std::string_view num = text.substr(from, slash - from);
-    const std::string_view den = text.substr(slash + 1);
-    if (std::from_chars(num.data(), num.data() + num.size(), numerator).ec !=
-            std::errc() ||
-        std::from_chars(den.data(), den.data() + den.size(), denominator).ec !=
-            std::errc() ||
-        denominator == 0) {
-      return false;
-    }
-  }
-  if (!whole_digits.empty() &&
-      std::from_chars(whole_digits.data(),
-                      whole_digits.data() + whole_digits.size(), whole)
-              .ec != std::errc()) {
-    return false;
-  }
-  *value =
-      Quantity::FromInt(whole) + Quantity::FromRatio(numerator, denominator);
-  return true;
-}
-
-// True when `shown` lies more than 5% away from `typed`. REQUIRES: typed is
-// not zero.
-bool FarFrom(Quantity shown, Quantity typed) {
-  return (shown - typed).Abs() * Quantity::FromInt(20) > typed.Abs();
 }
 
 // What a field's number stands for, for the line that says it was cut; an
@@ -460,7 +344,7 @@ void ReportUnit(const Ingredient& ingredient, const IngredientEntry& written,
   }
   if (typed_unit.empty()) return;
   const std::string_view meaning =
-      OtherMeaning(written.unit_code.view(), WordOf(typed_unit).view());
+      OtherUnitMeaning(written.unit_code.view(), typed_unit);
   if (meaning.empty()) return;
   reason.Assign(TrimEnd(written.unit_code.view()));
   reason.Append(" is ");
@@ -566,48 +450,7 @@ void ReportIngredient(std::string_view field, const IngredientEntry& written,
   report(ChangeKind::kAmount);
 }
 
-// Fibonacci hashing: the bits of `key` mixed by one multiplication, the
-// slot taken from the top ones.
-template <std::size_t kSlots>
-std::size_t SlotOf(std::uint64_t key) {
-  static_assert(std::has_single_bit(kSlots));
-  constexpr int kSlotBits = std::countr_zero(kSlots);
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >>
-                                  (64 - kSlotBits));
-}
-
 }  // namespace
-
-Quantity AmountMemo::Read(std::string_view text, bool* unreadable) {
-  assert(text.size() <= sizeof(std::uint64_t));
-  std::uint64_t packed = 0;
-  for (char c : text) packed = packed << 8 | static_cast<unsigned char>(c);
-  ReadSlot& slot = read_[SlotOf<kSlots>(packed ^ text.size())];
-  if (!slot.used || slot.text != packed || slot.size != text.size()) {
-    slot.used = true;
-    slot.text = packed;
-    slot.size = text.size();
-    slot.unreadable = false;
-    slot.amount = ParseQuantity(text, &slot.unreadable);
-  }
-  *unreadable = slot.unreadable;
-  return slot.amount;
-}
-
-const AmountMemo::Shown& AmountMemo::Show(Quantity amount) {
-  const std::uint64_t key = amount.Key();
-  ShownSlot& slot = shown_[SlotOf<kSlots>(key)];
-  if (!slot.used || slot.key != key) {
-    slot.used = true;
-    slot.key = key;
-    slot.shown.column = FormatQuantity(amount);
-    Quantity value;
-    slot.shown.in_range = ShownValue(slot.shown.column, &value);
-    slot.shown.far =
-        slot.shown.in_range && !amount.IsZero() && FarFrom(value, amount);
-  }
-  return slot.shown;
-}
 
 std::string_view ChangeKindHeading(ChangeKind kind) {
   return kHeadings[static_cast<std::size_t>(kind)];

@@ -17,9 +17,9 @@
 
 #include "common/bounded_text.h"
 #include "common/buffered_writer.h"
+#include "driver/amount_memo.h"
 #include "input/record_fields.h"
 #include "output/unit_codes.h"
-#include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
 
 namespace rcpcnv {
@@ -56,41 +56,6 @@ class ChangeSink {
   // the progress line shows them) with the title `title`.
   virtual void Report(std::string_view recipe_number, std::string_view title,
                       const RecipeChange& change) = 0;
-};
-
-// What the conversion makes of the amounts met so far, remembered: a
-// collection holds the same few dozen amounts again and again.
-class AmountMemo {
- public:
-  struct Shown {
-    QuantityText column;  // the seven columns FormatQuantity gives
-    bool in_range;        // the column is no " +++++ "
-    bool far;             // in range, and more than 5% away from the amount
-  };
-
-  // What ParseQuantity(text, unreadable) returns. REQUIRES: text has at
-  // most eight characters, as every quantity text has.
-  Quantity Read(std::string_view text, bool* unreadable);
-
-  // How the import file shows `amount`; valid until the next call.
-  const Shown& Show(Quantity amount);
-
- private:
-  static constexpr std::size_t kSlots = 1024;
-  struct ReadSlot {
-    bool used = false;
-    std::uint64_t text = 0;
-    std::size_t size = 0;
-    Quantity amount;
-    bool unreadable = false;
-  };
-  struct ShownSlot {
-    bool used = false;
-    std::uint64_t key = 0;
-    Shown shown;
-  };
-  std::array<ReadSlot, kSlots> read_{};
-  std::array<ShownSlot, kSlots> shown_{};
 };
 
 // Finds the changes of one recipe after another.
