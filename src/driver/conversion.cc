@@ -52,11 +52,17 @@ ConversionStatus WriterStatus(const BufferedWriter& output,
 
 ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
-                                   bool lower_case_titles) {
+                                   bool lower_case_titles,
+                                   ChangeSink* changes) {
   const auto owned_state =
       std::make_unique<ConversionState>(input, output, progress);
   ConversionState& state = *owned_state;
   InitUnitCodes(state.unit_codes);
+  // Only a run that lists its changes looks for them.
+  std::unique_ptr<ChangeFinder> finder;
+  if (changes != nullptr) {
+    finder = std::make_unique<ChangeFinder>(state.unit_codes);
+  }
   ClearRecipe(state.store);
   // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;
@@ -84,6 +90,10 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
     state.mapper.MapRecordFields(state.fields, state.store);
     state.normaliser.NormaliseRecipe(state.store);
     state.writer.WriteRecipe(state.store);
+    if (changes != nullptr) {
+      finder->FindChanges(state.fields, state.store,
+                          record_number.digits().view(), *changes);
+    }
     ClearRecipe(state.store);
     const ConversionStatus status = WriterStatus(output, progress);
     if (status != ConversionStatus::kConverted) return status;

@@ -10,6 +10,7 @@
 
 #include "common/buffered_writer.h"
 #include "common/byte_stream.h"
+#include "driver/recipe_changes.h"
 
 namespace rcpcnv {
 
@@ -28,10 +29,13 @@ enum class ConversionStatus {
 // warnings to `progress`. Stops at the first failure; what was written by
 // then stays written. Neither writer is flushed at the end, and the progress
 // stream does not get kEndOfFileLine: the caller flushes and closes the
-// output first, and writes it only once that has succeeded.
+// output first, and writes it only once that has succeeded. Given
+// `changes`, it reports there what it changed in each recipe, after the
+// recipe is written; without, it looks for no change at all.
 ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
-                                   bool lower_case_titles);
+                                   bool lower_case_titles,
+                                   ChangeSink* changes = nullptr);
 
 }  // namespace rcpcnv
 

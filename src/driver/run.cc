@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/buffered_writer.h"
+#include "driver/change_listing.h"
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
 #include "driver/terminal_text.h"
@@ -384,11 +385,12 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   // pieces, for fewer calls into the kernel.
   BufferedWriter& output =
       parts->output.emplace(output_sink, BufferedWriter::kLargestBufferSize);
-  ConversionStatus status =
-      ConvertCollection(input, output, progress, lower_case_titles);
+  ChangeListing changes(utf8);
+  ConversionStatus status = ConvertCollection(
+      input, output, progress, lower_case_titles, changes.sink());
   RunStreams run{input,  output_file,   output_sink,
                  output, progress_sink, progress};
-  return FinishRun(status, run);
+  return changes.Finish(FinishRun(status, run));
 }
 
 int RunWithArguments(int argc, const char* const* argv) {

@@ -19,6 +19,7 @@
 #include "common/buffered_writer.h"
 #include "common/byte_stream.h"
 #include "driver/conversion.h"
+#include "driver/recipe_changes.h"
 
 extern "C" {
 // Copies up to `size` bytes of the file, from where the last call ended,
@@ -26,10 +27,20 @@ extern "C" {
 // the browser could not read it (the script keeps the reason).
 __attribute__((import_module("env"), import_name("read_input"))) std::int32_t
 ReadInput(char* buffer, std::uint32_t size);
-// Adds `size` bytes to the output (stream 1) or the progress (stream 2);
-// returns 0 when they could not be kept.
+// Adds `size` bytes to the output (stream 1), the progress (stream 2) or
+// the list of changes (stream 3); returns 0 when they could not be kept.
 __attribute__((import_module("env"), import_name("write_stream"))) std::int32_t
 WriteStream(std::int32_t stream, const char* bytes, std::uint32_t size);
+// Hands the page one change of a recipe: its kind (ChangeKind) and the
+// kind's heading, the recipe's number and title, what was typed, what was
+// written and why, each text as its bytes and their number.
+__attribute__((import_module("env"), import_name("report_change"))) void
+ReportChange(std::int32_t kind, const char* heading, std::uint32_t heading_size,
+             const char* number, std::uint32_t number_size, const char* title,
+             std::uint32_t title_size, const char* typed,
+             std::uint32_t typed_size, const char* written,
+             std::uint32_t written_size, const char* reason,
+             std::uint32_t reason_size);
 }
 
 namespace rcpcnv {
@@ -111,19 +122,72 @@ WebStatus Finish(ConversionStatus status, Writers& writers) {
   return kWebConverted;
 }
 
+std::uint32_t SizeOf(std::string_view text) {
+  return static_cast<std::uint32_t>(text.size());
+}
+
+// Each change both as data, for the page's list, and as the line of the
+// list the page saves, the command line's own.
+class PageChanges : public ChangeSink {
+ public:
+  PageChanges() : writer_(sink_), list_(writer_) {}
+
+  void Report(std::string_view recipe_number, std::string_view title,
+              const RecipeChange& change) override {
+    const std::string_view heading = ChangeKindHeading(change.kind);
+    ReportChange(static_cast<std::int32_t>(change.kind), heading.data(),
+                 SizeOf(heading), recipe_number.data(), SizeOf(recipe_number),
+                 title.data(), SizeOf(title), change.typed.data(),
+                 SizeOf(change.typed), change.written.data(),
+                 SizeOf(change.written), change.reason.data(),
+                 SizeOf(change.reason));
+    list_.Report(recipe_number, title, change);
+  }
+
+  // Ends the list with the counts; false when it could not be kept.
+  bool Finish() {
+    list_.AppendSummary();
+    return writer_.Flush();
+  }
+
+ private:
+  StreamSink sink_{3};
+  BufferedWriter writer_;
+  ChangeList list_;
+};
+
+WebStatus ConvertFile(std::int32_t lower_case_titles, PageChanges* changes) {
+  const auto writers = std::unique_ptr<Writers>(new (std::nothrow) Writers);
+  if (!writers) return kWebNoMemory;
+  const auto input =
+      std::unique_ptr<InputSource>(new (std::nothrow) InputSource);
+  if (!input) return kWebNoMemory;
+  const ConversionStatus status =
+      ConvertCollection(*input, writers->output, writers->progress,
+                        lower_case_titles != 0, changes);
+  return Finish(status, *writers);
+}
+
 }  // namespace
 }  // namespace rcpcnv
 
 // Converts the whole file once; the worker runs it once per module.
 extern "C" __attribute__((export_name("convert"))) std::int32_t Convert(
     std::int32_t lower_case_titles) {
-  using rcpcnv::Writers;
-  const auto writers = std::unique_ptr<Writers>(new (std::nothrow) Writers);
-  if (!writers) return rcpcnv::kWebNoMemory;
-  const auto input = std::unique_ptr<rcpcnv::InputSource>(
-      new (std::nothrow) rcpcnv::InputSource);
-  if (!input) return rcpcnv::kWebNoMemory;
-  const rcpcnv::ConversionStatus status = rcpcnv::ConvertCollection(
-      *input, writers->output, writers->progress, lower_case_titles != 0);
-  return rcpcnv::Finish(status, *writers);
+  return rcpcnv::ConvertFile(lower_case_titles, nullptr);
+}
+
+// Converts the whole file once as convert does, and hands over every change
+// it made in the recipes (report_change) and their list (stream 3).
+extern "C" __attribute__((export_name("convert_listing_changes"))) std::int32_t
+ConvertListingChanges(std::int32_t lower_case_titles) {
+  const auto changes = std::unique_ptr<rcpcnv::PageChanges>(
+      new (std::nothrow) rcpcnv::PageChanges);
+  if (!changes) return rcpcnv::kWebNoMemory;
+  const rcpcnv::WebStatus status =
+      rcpcnv::ConvertFile(lower_case_titles, changes.get());
+  if (status == rcpcnv::kWebConverted && !changes->Finish()) {
+    return rcpcnv::kWebProgressFailed;
+  }
+  return status;
 }

@@ -132,6 +132,7 @@ function showDone(item, name, done) {
       }
       offerSaves(item, name, done);
       showWarnings(item, done);
+      showChanges(item, name, done.changes);  // changes.js
       showPreview(item, done);
       return;
     case 'not-export':

@@ -20,6 +20,7 @@ const kPausedStackBytes = 64 * 1024;
 const kWarningsKept = 500;
 const kPreviewBytes = 16 * 1024;
 const kPreviewRecipes = 3;
+const kChangesKept = 1000;
 
 // The module's statuses (web_entry.cc).
 const kStatusNames = ['converted', 'not-export', 'read-failed',
@@ -168,6 +169,37 @@ class Preview {
   }
 }
 
+// The changes the module reports, as data: every one counted by its kind,
+// the first kChangesKept kept to be listed, and all of them as the lines
+// of the list the page saves.
+class Changes {
+  constructor() {
+    this.headings = [];
+    this.counts = [];
+    this.listed = [];
+    this.list = new Collected();
+  }
+  // `texts` are the pointer and size of the heading, the recipe's number,
+  // its title, what was typed, what was written and why.
+  add(kind, texts, heap) {
+    const text = (i) => shownText(heap.subarray(texts[2 * i],
+        texts[2 * i] + texts[2 * i + 1]));
+    if (this.counts[kind] === undefined) {
+      this.counts[kind] = 0;
+      this.headings[kind] = text(0);
+    }
+    this.counts[kind]++;
+    if (this.listed.length < kChangesKept) {
+      this.listed.push({kind, recipe: text(1), title: text(2),
+        typed: text(3), written: text(4), reason: text(5)});
+    }
+  }
+  finish() {
+    return {headings: this.headings, counts: this.counts,
+      listed: this.listed, list: this.list.finish('text/plain')};
+  }
+}
+
 // The chunks the page has sent ({buffer} or {error}), in the order asked
 // for, and the wait of a paused conversion for the next one.
 const arrived = [];
@@ -201,6 +233,7 @@ async function start(message) {
   const progress = new Collected();
   const progressReader = new ProgressReader();
   const preview = new Preview();
+  const changes = new Changes();
   let memory = null;
   // The module's memory, which never grows.
   let heap = null;
@@ -279,14 +312,14 @@ async function start(message) {
   // Converts the whole file, pausing as often as the conversion outruns the
   // page's reads.
   const run = async (flag) => {
-    let result = exports.convert(flag);
+    let result = exports.convert_listing_changes(flag);
     while (unwinding) {
       exports.asyncify_stop_unwind();
       unwinding = false;
       await nextArrival();
       rewinding = true;
       exports.asyncify_start_rewind(pausedStack);
-      result = exports.convert(flag);
+      result = exports.convert_listing_changes(flag);
     }
     return result;
   };
@@ -299,6 +332,8 @@ async function start(message) {
           if (stream === 1) {
             preview.add(bytes);
             output.add(bytes);
+          } else if (stream === 3) {
+            changes.list.add(bytes);
           } else {
             progressReader.add(bytes);
             progress.add(bytes);
@@ -308,6 +343,9 @@ async function start(message) {
           writeError = {name: error.name, message: error.message};
           return 0;
         }
+      },
+      report_change(kind, ...texts) {
+        changes.add(kind, texts, heap);
       },
     },
     wasi_snapshot_preview1: {
@@ -345,5 +383,6 @@ async function start(message) {
     output: output.finish('application/octet-stream'),
     progress: progress.finish('text/plain'),
     wasmBytes: memory.buffer.byteLength,
+    changes: changes.finish(),
   });
 }
