@@ -54,6 +54,29 @@ TEST_F(CommandLineTest, UnusableArgumentsShowTheUsageText) {
   }
 }
 
+// `rcpcnv SOUPS.TXT /t`: the switch stands where the new file's name
+// belongs, so no file "/t" (on Windows "\\t" at the drive's root) is made.
+TEST_F(CommandLineTest, SwitchInPlaceOfTheOutputNameIsAForgottenName) {
+  WriteFile("SOUPS.TXT", "\"Soup\"\r\n");
+  const bool root_had_t = std::filesystem::exists("/t");
+  for (const std::string switch_text : {"/t", "/T"}) {
+    SCOPED_TRACE(switch_text);
+    RunResult result = Run({"SOUPS.TXT", switch_text});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + kUsage +
+                              "rcpcnv: the name of the new file is missing: " +
+                              switch_text +
+                              " goes after it, as in the example above\r\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(std::filesystem::exists("/t"), root_had_t);
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  // With a third argument, the second is a name like any other.
+  RunResult named = Run({"SOUPS.TXT", "./t", "/t"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(Exists("t"));
+}
+
 TEST_F(CommandLineTest, QuestionMarkAsSecondArgumentIsTheOutputName) {
   if (TestsWindowsProgram()) {
     GTEST_SKIP() << "'?' is no character of a Windows file name";
@@ -169,7 +192,7 @@ std::filesystem::perms Permissions(const std::filesystem::path& path) {
 // umask, as any new file.
 TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
   namespace fs = std::filesystem;
-  const std::string old_output = "old recipes that are longer than the new";
+  const std::string old_output = kOldImportFile;
   WriteFile("in.txt", "\"Soup\"\r\n");
   ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
   WriteFile("out.dkf", old_output);
@@ -220,7 +243,7 @@ TEST_F(CommandLineTest, OutputInReadOnlyFolderIsRefusedAndKept) {
   const fs::perms read_only_folder =
       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  const std::string old_output = "old recipes that are longer than the new";
+  const std::string old_output = kOldImportFile;
   WriteFile("in.txt", "\"Soup\"\r\n");
   fs::create_directory(Path("ro"));
   WriteFile("ro/out.dkf", old_output);

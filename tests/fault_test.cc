@@ -36,9 +36,11 @@ namespace {
 
 using FaultTest = ProgramTest;
 
-const char kOldOutput[] = "old recipes, which a failed run must keep\r\n";
+const std::string& kOldOutput = kOldImportFile;
 
-// The reason line of an output refused as an MKC export.
+// The reason lines of an existing output that is kept: one that looks like
+// an MKC export, anything else that is neither empty nor an import file,
+// and one whose first bytes cannot be read, for `why`.
 std::string ExportReason(const std::string& name) {
   return "rcpcnv: " + name +
          " looks like an MKC export, so it is not replaced; name another "
@@ -46,11 +48,28 @@ std::string ExportReason(const std::string& name) {
          name + " away first\r\n";
 }
 
-std::string UnreadableReason(const std::string& name) {
+std::string OtherFileReason(const std::string& name) {
   return "rcpcnv: " + name +
-         " may not be read, so it could be an MKC export and is not "
+         " is not empty and is no import file made by rcpcnv, so it is not "
          "replaced; name another output file, or move " +
          name + " away first\r\n";
+}
+
+// The line of a standard stream into a file whose first bytes cannot be
+// read to tell whether it is an export.
+const char kUncheckedStream[] =
+    "rcpcnv: standard output is a file whose beginning cannot be read, so it "
+    "could be an MKC export; send it to another file\r\n";
+
+// An export saved again as UTF-16, with its byte-order mark.
+const std::string kUtf16Export =
+    std::string("\xFF\xFE\"\0S\0o\0u\0p\0\"\0", 14);
+
+std::string UnreadableReason(const std::string& name,
+                             const std::string& why = "Permission denied") {
+  return "rcpcnv: " + name + " cannot be read to see what it holds (" + why +
+         "), so it is not replaced; name another output file, or move " + name +
+         " away first\r\n";
 }
 
 // What a case needs besides the input and the output.
@@ -697,6 +716,18 @@ RunOptions WithoutStatx() {
                       "-e", "trace=statx", "-e", "inject=statx:error=ENOSYS"}};
 }
 
+// A run in which every call to `call` on the file `path` (a full name)
+// fails with `error`, as on a disk that fails to read.
+RunOptions FailingCalls(const std::string& call, const std::string& error,
+                        const std::filesystem::path& path) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {.wrapper = {"strace", "-f", "-o", "/dev/null", "-E",
+                      std::string("ASAN_OPTIONS=") +
+                          (asan != nullptr ? asan : "") + ":detect_leaks=0",
+                      "-P", path.string(), "-e", "trace=" + call, "-e",
+                      "inject=" + call + ":error=" + error}};
+}
+
 // The lines of `getfacl` for `path`, or "" when it cannot be run.
 std::string Acl(const std::filesystem::path& path) {
   std::string command = "getfacl -cp '" + path.string() + "' 2>/dev/null";
@@ -1008,7 +1039,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        [](EdgeTest& t) {
          t.Folder("pub", 01777, kOtherUser, kOtherUser);
          t.Folder("priv", 0700);
-         t.Make("priv/victim", "victim\n", 0600);
+         t.Make("priv/victim", kOldImportFile, 0600);
          t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
        },
        {"in.txt", "pub/out.dkf"},
@@ -1245,12 +1276,14 @@ TEST_F(EdgeTest, TemporaryFileThatCannotBeRemovedIsNamed) {
   EXPECT_EQ(ReadFile("view/out.dkf"), kOldOutput);
 }
 
-// An existing file that begins like an MKC export, as every input that
-// converts does, is never replaced: another collection named by a slip, or
-// the input under a name that no identity check sees. Files that do not
-// begin so are replaced as ever. One the user may not read could be one,
-// even the input: a FUSE view may show a file as write-only.
-TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
+// Only an empty file or an import file is replaced. An MKC export, even
+// saved again by an editor, another collection named by a slip, the input
+// under a name that no identity check sees, anybody's notes or pictures, and
+// a file whose first bytes cannot be read (it may not be, a FUSE view shows
+// it write-only, the disk fails) are kept, and the run refused before the
+// work. A standard stream may be added to any file but an export or one
+// that cannot be looked at.
+TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
   const std::string input = ManyRecipes(30);
   WriteFile("in.txt", input);
   RunResult plain = Run({"in.txt", "plain.dkf"});
@@ -1310,6 +1343,126 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        "send it to another file\r\n",
        "",
        {{"src/in.txt", input}, {"out.dkf", kAbsent}}},
+      {"an export saved again with a byte-order mark",
+       kNeedsNothing,
+       [&](EdgeTest& t) {
+         t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
+       },
+       {"in.txt", "EDITED.TXT"},
+       {},
+       1,
+       invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
+       "",
+       {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}}},
+      {"an export led by a blank line",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("EDITED.TXT", "\r\n" + southern); },
+       {"in.txt", "EDITED.TXT"},
+       {},
+       1,
+       invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
+       "",
+       {{"EDITED.TXT", "\r\n" + southern}}},
+      {"an export saved as UTF-16",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
+       {"in.txt", "WIDE.TXT"},
+       {},
+       1,
+       invalid("WIDE.TXT") + ExportReason("WIDE.TXT"),
+       "",
+       {{"WIDE.TXT", kUtf16Export}}},
+      {"several files given at once, notes as the output",
+       kNeedsNothing,
+       [&](EdgeTest& t) {
+         t.WriteFile("Grandma notes.txt", "Pie: less sugar.\r\n");
+         t.WriteFile("pie.jpg", "\xFF\xD8\xFF\xE0 picture");
+       },
+       {"in.txt", "Grandma notes.txt", "pie.jpg"},
+       {},
+       1,
+       invalid("Grandma notes.txt") + OtherFileReason("Grandma notes.txt"),
+       "",
+       {{"Grandma notes.txt", "Pie: less sugar.\r\n"},
+        {"pie.jpg", "\xFF\xD8\xFF\xE0 picture"}}},
+      {"an output whose first bytes fail to read",
+       kNeedsStrace,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", southern); },
+       {"in.txt", "out.dkf"},
+       FailingCalls("pread64", "EIO", Path("out.dkf")),
+       1,
+       invalid("out.dkf") + UnreadableReason("out.dkf", "Input/output error"),
+       "",
+       {{"out.dkf", southern}}},
+      {"an import file whose first bytes fail to read",
+       kNeedsStrace,
+       [&](EdgeTest& t) { t.WriteFile("out.dkf", kOldImportFile); },
+       {"in.txt", "out.dkf"},
+       FailingCalls("pread64", "EIO", Path("out.dkf")),
+       1,
+       invalid("out.dkf") + UnreadableReason("out.dkf", "Input/output error"),
+       "",
+       {{"out.dkf", kOldImportFile}}},
+      {"progress appended to an export saved again with a byte-order mark",
+       kNeedsNothing,
+       [&](EdgeTest& t) {
+         t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
+       },
+       {"in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "EDITED.TXT"},
+       1,
+       "rcpcnv: standard output is a file that looks like an MKC export; "
+       "send it to another file\r\n",
+       "",
+       {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}, {"out.dkf", kAbsent}}},
+      {"messages appended to an export saved as UTF-16",
+       kNeedsNothing,
+       [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
+       {"in.txt", "out.dkf"},
+       {.stderr_file = "WIDE.TXT"},
+       1,
+       "",
+       "rcpcnv: standard error is a file that looks like an MKC export; "
+       "send it to another file\r\n",
+       {{"WIDE.TXT", kUtf16Export}, {"out.dkf", kAbsent}}},
+      {"progress appended to a log that cannot be checked without /proc",
+       kNeedsMounts | kNeedsPlainBuild,
+       [&](EdgeTest& t) { t.WriteFile("log", "earlier\r\n"); },
+       {"in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "log",
+        .without_proc = true},
+       1,
+       kUncheckedStream,
+       "",
+       {{"log", "earlier\r\n"}, {"out.dkf", kAbsent}}},
+      {"progress appended to an empty log without /proc",
+       kNeedsMounts | kNeedsPlainBuild,
+       [&](EdgeTest& t) { t.WriteFile("log", ""); },
+       {"in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "log",
+        .without_proc = true},
+       0,
+       ConvertingConsole("in.txt", "out.dkf"),
+       "",
+       {{"log", plain.out}, {"out.dkf", converted}}},
+      {"progress appended to a log and to an import file",
+       kNeedsNothing,
+       [&](EdgeTest& t) {
+         t.WriteFile("log", "earlier\r\n");
+         t.WriteFile("old.dkf", kOldImportFile);
+       },
+       {"in.txt", "out.dkf"},
+       {.stdout_to = Stdout::kAppendToFile,
+        .stdout_file = "log",
+        .stderr_file = "old.dkf"},
+       0,
+       "",
+       "",
+       {{"log", "earlier\r\n" + plain.out},
+        {"old.dkf", kOldImportFile + ConvertingConsole("in.txt", "out.dkf")},
+        {"out.dkf", converted}}},
       {"an empty output",
        kNeedsNothing,
        [&](EdgeTest& t) { t.WriteFile("out.dkf", ""); },
@@ -1348,10 +1501,10 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
        },
        {"in.txt", "home/out.dkf"},
        as_user,
-       0,
-       ConvertingConsole("in.txt", "home/out.dkf"),
-       "progress",
-       {{"home/out.dkf", converted, 0200, kUser, kUserGroup}}},
+       1,
+       invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
+       "",
+       {{"home/out.dkf", "", 0200, kUser, kUserGroup}}},
       {"the input through a FUSE view that shows it write-only",
        kNeedsRoot | kNeedsBindfs,
        [&](EdgeTest& t) {
@@ -1380,8 +1533,7 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
         .user = kUser,
         .group = kUserGroup},
        1,
-       "rcpcnv: standard output is a file that may not be read, so it could "
-       "be an MKC export; send it to another file\r\n",
+       kUncheckedStream,
        "",
        {{"src/in.txt", input}, {"home/out.dkf", kAbsent}}},
       {"progress into an empty 0200 file the user may not read",
@@ -1411,10 +1563,10 @@ TEST_F(EdgeTest, ExistingMkcExportsAreNeverReplaced) {
         .stdout_file = "home/log",
         .user = kUser,
         .group = kUserGroup},
-       0,
-       ConvertingConsole("in.txt", "home/out.dkf"),
+       1,
+       kUncheckedStream,
        "",
-       {{"home/out.dkf", converted}, {"home/log", "earlier\r\n" + plain.out}}},
+       {{"home/out.dkf", kAbsent}, {"home/log", "earlier\r\n"}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }

@@ -176,6 +176,11 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
        ::mount("none", "/dev", "tmpfs", 0, "size=16k") != 0)) {
     return false;
   }
+  if (options.without_proc &&
+      (!EnterPrivateMounts() ||
+       ::mount("none", "/proc", "tmpfs", 0, "size=16k") != 0)) {
+    return false;
+  }
   if (options.obey_permissions_if_root && ::geteuid() == 0 &&
       !DropFilePermissionOverride()) {
     return false;

@@ -42,6 +42,9 @@ struct RunOptions {
   // Run in a mount namespace of its own where /dev is an empty tmpfs, so
   // that /dev/null cannot be opened. Needs MountsWork().
   bool without_dev_null = false;
+  // Run in a mount namespace of its own where /proc is an empty tmpfs, as in
+  // a chroot without it. Needs MountsWork().
+  bool without_proc = false;
   // Where the test runs as root, run without root's rights over files, so
   // that the permission bits apply to the program as to the files' owner.
   bool obey_permissions_if_root = false;
@@ -133,6 +136,14 @@ bool EnterPrivateMounts();
 // gives a unit warning; 20000 of them give more than 3 MB of output, far
 // beyond what a pipe and the program's buffers hold.
 std::string ManyRecipes(int count);
+
+// An earlier run's import file, which a run may replace, and which a run
+// that fails must keep: longer than the conversions the tests make, so that
+// a replacement that kept its tail shows.
+inline const std::string kOldImportFile =
+    "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n\r\n"
+    "     Title: Old recipes, which a failed run must keep, and which are "
+    "longer than the new\r\n-----\r\n";
 
 // The four banner lines every run begins with on the console.
 std::string Banner();

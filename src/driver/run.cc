@@ -13,6 +13,7 @@
 #include "common/buffered_writer.h"
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
+#include "driver/replace_rule.h"
 #include "driver/terminal_text.h"
 #include "platform/console_window.h"
 #include "platform/error_text.h"
@@ -25,17 +26,24 @@
 namespace rcpcnv {
 namespace {
 
+bool IsTitleSwitch(std::string_view argument) {
+  return argument == "/t" || argument == "/T";
+}
+
+// `rcpcnv SOUPS.TXT /t`: the switch where the new file's name belongs.
+bool OutputForgotten(int argc, const char* const* argv) {
+  return argc == 3 && IsTitleSwitch(argv[2]);
+}
+
 bool UsableArguments(int argc, const char* const* argv) {
-  if (argc < 3) return false;
+  if (argc < 3 || OutputForgotten(argc, argv)) return false;
   std::string_view input = argv[1];
   std::string_view output = argv[2];
   return !input.empty() && !output.empty() && input != "?";
 }
 
 bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
-  if (argc < 4) return false;
-  std::string_view option = argv[3];
-  return option == "/t" || option == "/T";
+  return argc >= 4 && IsTitleSwitch(argv[3]);
 }
 
 // Writes `pieces` and a line end straight to the file `fd`, without the
@@ -114,8 +122,8 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   if (fd == kNoFile) return kExitRefused;
   if (found.unreadable) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
-                         " is a file that may not be read, so it could be an "
-                         "MKC export; send it to another file"});
+                         " is a file whose beginning cannot be read, so it "
+                         "could be an MKC export; send it to another file"});
   } else if (found.on_export) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
                          " is a file that looks like an MKC export; send it "
@@ -181,10 +189,10 @@ struct Piece {
 // Each refusal of an output with the line that says why.
 struct OutputReason {
   OutputRefusal refusal;
-  std::array<Piece, 5> pieces;
+  std::array<Piece, 7> pieces;
 };
 
-constexpr std::array<OutputReason, 13> kOutputReasons = {{
+constexpr std::array<OutputReason, 12> kOutputReasons = {{
     {OutputRefusal::kCannotWrite,
      {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
     {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
@@ -201,15 +209,11 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kOthersFile,
      {"rcpcnv: not writing to ", Slot::kName,
       ": another user's file in a sticky folder that everyone may write to"}},
-    {OutputRefusal::kMkcExport,
-     {"rcpcnv: ", Slot::kName,
-      " looks like an MKC export, so it is not replaced; name another output "
-      "file, or move ",
-      Slot::kName, " away first"}},
     {OutputRefusal::kUnreadable,
-     {"rcpcnv: ", Slot::kName,
-      " may not be read, so it could be an MKC export and is not replaced; "
-      "name another output file, or move ",
+     {"rcpcnv: ", Slot::kName, " cannot be read to see what it holds (",
+      Slot::kReason,
+      "), so it is not replaced; name another output file, or "
+      "move ",
       Slot::kName, " away first"}},
     {OutputRefusal::kNotReplaceable,
      {"rcpcnv: cannot replace ", Slot::kName, ": ", Slot::kReason}},
@@ -228,28 +232,45 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
 
 // The input under another name than the output's, and any refusal without
 // a line of its own (kCannotCreate).
-constexpr std::array<Piece, 5> kInputUnderAnotherName = {
+constexpr std::array<Piece, 7> kInputUnderAnotherName = {
     "rcpcnv: ", Slot::kName, " is the input file ", Slot::kInput,
     " under another name"};
-constexpr std::array<Piece, 5> kCannotCreate = {
+constexpr std::array<Piece, 7> kCannotCreate = {
     "rcpcnv: cannot create ", Slot::kName, ": ", Slot::kReason};
+
+// An existing file that the run keeps, by what it looks like.
+constexpr std::array<Piece, 7> kKeptExport = {
+    "rcpcnv: ", Slot::kName,
+    " looks like an MKC export, so it is not replaced; name another output "
+    "file, or move ",
+    Slot::kName, " away first"};
+constexpr std::array<Piece, 7> kKeptOther = {
+    "rcpcnv: ", Slot::kName,
+    " is not empty and is no import file made by rcpcnv, so it is not "
+    "replaced; name another output file, or move ",
+    Slot::kName, " away first"};
 
 int RefuseOutput(Console& console, std::string_view name,
                  std::string_view input, const OutputFile& output) {
   OutputRefusal refusal = output.refusal();
-  const std::array<Piece, 5>* pieces = &kCannotCreate;
+  const std::array<Piece, 7>* pieces = &kCannotCreate;
   for (const OutputReason& reason : kOutputReasons) {
     if (reason.refusal == refusal) pieces = &reason.pieces;
   }
   if (refusal == OutputRefusal::kInput && name != input) {
     pieces = &kInputUnderAnotherName;
   }
+  if (refusal == OutputRefusal::kRuleRefused) {
+    bool mkc_export =
+        ClassifyBeginning(output.beginning()) == FileBeginning::kMkcExport;
+    pieces = mkc_export ? &kKeptExport : &kKeptOther;
+  }
   // What each slot stands for, in the order of Slot.
   const std::array<std::string_view, 5> slots = {
       std::string_view(), name, input, ErrorText(output.refusal_error()),
       output.refused_link().empty() ? name : output.refused_link()};
   // The pieces of a line end at the first one left empty.
-  std::array<std::string_view, 5> words;
+  std::array<std::string_view, 7> words;
   std::size_t count = 0;
   for (const Piece& piece : *pieces) {
     if (piece.slot == Slot::kText && piece.text.empty()) break;
@@ -345,6 +366,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   if (!console.Flush()) return ReportWriteFailure(console_sink);
   if (!usable) {
     for (std::string_view line : kUsageLines) console.AppendLine(line);
+    if (OutputForgotten(argc, argv)) {
+      console.Append("rcpcnv: the name of the new file is missing: ");
+      AppendShown(console, argv[2], shown_console.shown);
+      console.AppendLine(" goes after it, as in the example above");
+    }
     if (!console.Flush()) return ReportWriteFailure(console_sink);
     return kExitRefused;
   }
@@ -358,7 +384,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   }
   FileSource& input = parts->input.emplace(input_fd, argv[1], true);
   OutputFile output_file;
-  NativeFile output_fd = output_file.Open(argv[2], input_fd);
+  NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
     return RefuseOutput(shown_console, argv[2], argv[1], output_file);
   }

@@ -53,9 +53,10 @@ enum class OutputRefusal {
                      // the last part of the name or a folder on the way
   kOthersFile,       // another user's regular file or FIFO in a sticky
                      // world-writable folder
-  kMkcExport,        // an existing file that begins like an MKC export
-  kUnreadable,       // an existing file, not empty, that may not be read:
-                     // it could be an MKC export
+  kRuleRefused,      // an existing regular file that the caller's rule
+                     // keeps: beginning() holds its first bytes
+  kUnreadable,       // an existing regular file whose first bytes cannot be
+                     // read
   kNotReplaceable,   // a mount point, or another user's file in a sticky
                      // folder: the rename would fail
   kAttributesLost,   // its owner or attributes could not be given to the
@@ -64,6 +65,11 @@ enum class OutputRefusal {
                      // can be renamed or removed
   kImmutable,        // its folder is immutable (chattr +i)
 };
+
+// Told the first bytes of an existing regular file at the output's name
+// (all of them, for a file shorter than kBeginningSize), whether the run may
+// replace it.
+using ReplaceRule = bool (*)(std::string_view first_bytes);
 
 class OutputFile {
  public:
@@ -76,9 +82,9 @@ class OutputFile {
   // Opens the output `name` (UTF-8 on Windows) for writing and returns the
   // file, which the caller closes. Returns kNoFile, with refusal() and
   // refusal_error() set, when the output cannot be created, is a directory,
-  // is the very file open as `input` under whatever name or link, begins
-  // like an MKC export (a file the running user may not read cannot tell,
-  // and is replaced), or could not be replaced at the end. Nothing is
+  // is the very file open as `input` under whatever name or link, is an
+  // existing regular file whose first bytes cannot be read or which
+  // `may_replace` keeps, or could not be replaced at the end. Nothing is
   // created before these checks. A symbolic link in `name`, its last part
   // or a folder on the way, is followed where the system's rule for sticky
   // folders would follow it (its owner is the running user or owns the
@@ -90,9 +96,12 @@ class OutputFile {
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
   // (Windows: the replacement keeps the old file's attributes and security.)
-  NativeFile Open(const char* name, NativeFile input);
+  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace);
   OutputRefusal refusal() const;
   int refusal_error() const;
+  // The first bytes of the existing output, as `may_replace` was told them;
+  // empty before. Valid while this object is.
+  std::string_view beginning() const;
   // The link not followed, as a path from where the name was taken, for
   // kLinkNotFollowed; empty where only the output's name tells it. Valid
   // while this object is.

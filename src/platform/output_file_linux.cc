@@ -651,23 +651,24 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
                                     const FileIdentity& input) {
   struct stat existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
-  // A file that may not be read could be an export, the input itself seen
-  // through a file system that shows it write-only; an empty one is none.
-  if (refusal == OutputRefusal::kNone && !readable && existing.st_size != 0) {
-    refusal = OutputRefusal::kUnreadable;
-  }
-  if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
-    refusal = OutputRefusal::kMkcExport;
-  }
-  int error = refusal == OutputRefusal::kNone
-                  ? ReplaceError(folder_fd_, name_.c_str(), existing)
-                  : 0;
-  if (refusal == OutputRefusal::kNone && error != 0) {
-    refusal = OutputRefusal::kNotReplaceable;
-  }
   if (refusal != OutputRefusal::kNone) {
     ::close(fd);
-    return Refuse(refusal, error);
+    return Refuse(refusal, 0);
+  }
+  // One that may not be read is opened for writing alone; what it holds
+  // cannot be told.
+  if (!readable) {
+    ::close(fd);
+    return Refuse(OutputRefusal::kUnreadable, EACCES);
+  }
+  if (LookAtExisting(fd) != OutputRefusal::kNone) {
+    ::close(fd);
+    return -1;
+  }
+  int error = ReplaceError(folder_fd_, name_.c_str(), existing);
+  if (error != 0) {
+    ::close(fd);
+    return Refuse(OutputRefusal::kNotReplaceable, error);
   }
   // Taken before the temporary file: without memory for it, nothing is
   // made.
@@ -757,6 +758,8 @@ bool SystemRandomBytes(std::span<unsigned char> bytes) {
   return ::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) ==
          static_cast<ssize_t>(bytes.size());
 }
+
+int LastFileError() { return errno; }
 
 std::uint64_t FallbackSeed() {
   struct timespec now = {};

@@ -181,8 +181,9 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   bool known = IdentifyOpenFile(ToNativeFile(found), &existing);
   std::wstring final_path = known ? FinalPath(found) : std::wstring();
   DWORD attributes = known ? AttributesOf(found) : 0;
-  bool mkc_export = known && existing.kind == FileKind::kRegular &&
-                    OpenFileBeginsLikeMkcExport(ToNativeFile(found));
+  OutputRefusal kept = known && existing.kind == FileKind::kRegular
+                           ? LookAtExisting(ToNativeFile(found))
+                           : OutputRefusal::kNone;
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
   if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
@@ -192,7 +193,7 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   if (SameFile(existing, input_identity)) {
     return Refuse(OutputRefusal::kInput, 0);
   }
-  if (mkc_export) return Refuse(OutputRefusal::kMkcExport, 0);
+  if (kept != OutputRefusal::kNone) return kNoFile;
   if (!final_path.empty()) path_ = final_path;
   // Opened for writing and deleting, as the replacement will, neither
   // created nor cut: the existing file must be writable and removable (not
@@ -352,6 +353,8 @@ bool SystemRandomBytes(std::span<unsigned char> bytes) {
                                           static_cast<ULONG>(bytes.size()),
                                           BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
+
+int LastFileError() { return LastErrorNumber(); }
 
 std::uint64_t FallbackSeed() {
   return ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 16);
