@@ -1793,11 +1793,20 @@ TEST_F(EdgeTest, ReplacedOutputKeepsItsAclAndExtendedAttributes) {
 // A run held between its checks and its rename: its progress goes to a pipe
 // that the test reads only once it has done its part, and there is far more
 // of it than a pipe holds.
+// The line of a run that found another file at the output's name.
+std::string StrangerLine(const std::string& name) {
+  return "rcpcnv: cannot replace " + name +
+         ": another file took its name during the run; it is left as it is, "
+         "and the conversion was removed\r\n";
+}
+
 class HeldRunTest : public ProgramTest {
  protected:
   // Starts the run and returns once its temporary file is there.
-  pid_t StartHeld(const std::vector<std::string>& args) {
-    pid_t pid = Start(args, {.stdout_to = Stdout::kNonBlockingPipe});
+  pid_t StartHeld(const std::vector<std::string>& args,
+                  RunOptions options = {
+                      .stdout_to = Stdout::kNonBlockingPipe}) {
+    pid_t pid = Start(args, options);
     for (int waited = 0; TemporaryFiles().empty() && waited < 10000; ++waited) {
       ::usleep(1000);
     }
@@ -1826,8 +1835,9 @@ class HeldRunTest : public ProgramTest {
 };
 
 // Names swapped while the run works redirect nothing: the rename goes into
-// the folder that was checked, and replaces whatever has the output's name
-// there, a link too, rather than the file a link leads to.
+// the folder that was checked, and replaces nothing but the file checked
+// there: a link put in its place is left as it is, and so is the file it
+// leads to.
 TEST_F(HeldRunTest, NamesSwappedBeforeTheRenameRedirectNothing) {
   if (TestsWindowsProgram()) {
     GTEST_SKIP() << "a folder held open: Windows names the output's folder "
@@ -1847,29 +1857,119 @@ TEST_F(HeldRunTest, NamesSwappedBeforeTheRenameRedirectNothing) {
   std::filesystem::remove(Path("held/in.txt"));
   std::filesystem::create_symlink("../in.txt", Path("held/in.txt"));
   RunResult result = Release(pid);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "sub/in.txt"));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "sub/in.txt") +
+                            StrangerLine("sub/in.txt"));
   EXPECT_TRUE(ReadFile("in.txt") == input);
-  EXPECT_FALSE(std::filesystem::is_symlink(Path("held/in.txt")));
-  EXPECT_TRUE(ReadFile("held/in.txt") == ReadFile("expected.dkf"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("held/in.txt")));
+  EXPECT_EQ(std::filesystem::read_symlink(Path("held/in.txt")), "../in.txt");
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// A file that takes the output's name while the run works is never
+// replaced: not at a name that was free (a file moved there, a link made),
+// nor in place of the file that was checked (another one moved over it).
+// The run ends with status 2, says so, and removes its conversion. Where
+// the file system has no exchange or no-replace rename, the hard link that
+// takes only a free name stands in; and where it has no hard links either,
+// the last look just before the rename.
+TEST_F(HeldRunTest, FileThatTakesTheNameDuringTheRunIsLeftAsItIs) {
+  const std::string southern = ManyRecipes(3);
+  WriteFile("in.txt", ManyRecipes(20000));
+  WriteFile("SOUTHERN.TXT", southern);
+  struct Case {
+    const char* what;
+    bool existing;  // the output is an import file at the start
+    bool link;      // the stranger is a link to SOUTHERN.TXT, not moved
+    std::vector<std::string> wrapper_calls;  // calls made to fail, EINVAL
+  };
+  const Case cases[] = {
+      {.what = "moved to a free name",
+       .existing = false,
+       .link = false,
+       .wrapper_calls = {}},
+      {.what = "a link made at a free name",
+       .existing = false,
+       .link = true,
+       .wrapper_calls = {}},
+      {.what = "moved over the file checked",
+       .existing = true,
+       .link = false,
+       .wrapper_calls = {}},
+      {.what = "moved to a free name, no renameat2 flags",
+       .existing = false,
+       .link = false,
+       .wrapper_calls = {"renameat2"}},
+      {.what = "moved to a free name, no renameat2 flags nor hard links",
+       .existing = false,
+       .link = false,
+       .wrapper_calls = {"renameat2", "linkat"}},
+      {.what = "moved over the file checked, no renameat2 flags",
+       .existing = true,
+       .link = false,
+       .wrapper_calls = {"renameat2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (TestsWindowsProgram() && (c.link || !c.wrapper_calls.empty())) {
+      continue;
+    }
+    std::filesystem::remove(Path("NEW.TXT"));
+    std::filesystem::remove(Path("moved.txt"));
+    if (c.existing) WriteFile("NEW.TXT", kOldImportFile);
+    WriteFile("moved.txt", southern);
+    RunOptions options = {.stdout_to = Stdout::kNonBlockingPipe};
+    if (!c.wrapper_calls.empty()) {
+      std::string calls;
+      for (const std::string& call : c.wrapper_calls) {
+        calls += (calls.empty() ? "" : ",") + call;
+      }
+      options.wrapper = {"strace", "-f",
+                         "-o",     "/dev/null",
+                         "-e",     "trace=" + calls,
+                         "-e",     "inject=" + calls + ":error=EINVAL"};
+    }
+    pid_t pid = StartHeld({"in.txt", "NEW.TXT"}, options);
+    if (c.link) {
+      std::filesystem::create_symlink("SOUTHERN.TXT", Path("NEW.TXT"));
+    } else {
+      std::filesystem::rename(Path("moved.txt"), Path("NEW.TXT"));
+    }
+    RunResult result = Release(pid);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              ConvertingConsole("in.txt", "NEW.TXT") + StrangerLine("NEW.TXT"));
+    EXPECT_EQ(result.out.find("End of File!"), std::string::npos);
+    EXPECT_EQ(std::filesystem::is_symlink(Path("NEW.TXT")), c.link);
+    EXPECT_TRUE(ReadFile("NEW.TXT") == southern);
+    EXPECT_TRUE(ReadFile("SOUTHERN.TXT") == southern);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
+}
+
 // Two runs into one output at once: each writes a whole conversion of its
-// own, and the output is the one that took the name last.
+// own, and the one that takes the name first keeps it; the other ends with
+// status 2 and takes nothing, whether the name was free at its start or
+// held an import file.
 TEST_F(HeldRunTest, TwoRunsIntoOneOutputLeaveOneWholeConversion) {
   WriteFile("in.txt", ManyRecipes(20000));
   WriteFile("other.txt", ManyRecipes(100));
   ASSERT_EQ(Run({"in.txt", "plain.dkf"}).status, 0);
   ASSERT_EQ(Run({"other.txt", "other.dkf"}).status, 0);
-  pid_t held = StartHeld({"in.txt", "out.dkf"});
-  RunResult other = Run({"other.txt", "out.dkf"});
-  EXPECT_EQ(other.status, 0);
-  EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("other.dkf"));
-  RunResult result = Release(held);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("plain.dkf"));
-  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an import file" : "a new output");
+    std::filesystem::remove(Path("out.dkf"));
+    if (existing) WriteFile("out.dkf", kOldImportFile);
+    pid_t held = StartHeld({"in.txt", "out.dkf"});
+    RunResult other = Run({"other.txt", "out.dkf"});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("other.dkf"));
+    RunResult result = Release(held);
+    // (Its console is not told apart from the other run's.)
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(ReadFile("out.dkf") == ReadFile("other.dkf"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
 }
 
 // A virus scanner or a sync tool that opens the finished new file without

@@ -91,6 +91,28 @@ int ReportIoFailure(std::string_view action, std::string_view name, int error) {
 int ReportCommitFailure(std::string_view name, int error,
                         const OutputFile& output) {
   std::string_view left = output.left_temporary();
+  if (output.found_stranger()) {
+    constexpr std::string_view kTook =
+        ": another file took its name during the run";
+    if (output.conversion_kept()) {
+      WriteLineDirect(
+          StandardErrorFile(),
+          {"rcpcnv: cannot replace ", name, kTook, " and cannot be put back (",
+           ErrorText(error), "): that file is now ", left, ", and ", name,
+           " holds the conversion"});
+    } else if (!left.empty()) {
+      WriteLineDirect(
+          StandardErrorFile(),
+          {"rcpcnv: cannot replace ", name, kTook,
+           "; it is left as it is, and the conversion is in ", left});
+    } else {
+      WriteLineDirect(StandardErrorFile(),
+                      {"rcpcnv: cannot replace ", name, kTook,
+                       "; it is left as it is, and the conversion was "
+                       "removed"});
+    }
+    return kExitIoFailure;
+  }
   if (left.empty()) return ReportIoFailure("replace", name, error);
   if (output.conversion_kept()) {
     WriteLineDirect(StandardErrorFile(),

@@ -56,5 +56,6 @@ std::string_view OutputFile::left_temporary() const {
   return state_->left_temporary();
 }
 bool OutputFile::conversion_kept() const { return state_->conversion_kept(); }
+bool OutputFile::found_stranger() const { return state_->found_stranger(); }
 
 }  // namespace rcpcnv

@@ -107,13 +107,14 @@ class OutputFile {
   // while this object is.
   std::string_view refused_link() const;
 
-  // Gives the temporary file the output's name. Call once the file is
-  // closed without error. Returns false, with *error set to the error number
-  // and the temporary file removed, when the rename fails; where it cannot
-  // be removed, or holds the only copy of the conversion as the old output
-  // is already gone, left_temporary() names it. An output written in place
-  // needs nothing and gives true. A signal that arrives during a rename that
-  // succeeds is let go: the run has done its work.
+  // Gives the temporary file the output's name, where nothing has it or the
+  // existing file that Open checked still has it, never over another file.
+  // Call once the file is closed without error. Returns false, with *error set
+  // to the error number and the temporary file removed, when the rename fails;
+  // where it cannot be removed, or holds the only copy of the conversion as the
+  // old output is already gone, left_temporary() names it. An output written in
+  // place needs nothing and gives true. A signal that arrives during a rename
+  // that succeeds is let go: the run has done its work.
   [[nodiscard]] bool Commit(int* error);
   // After a Commit that failed: the full name of the temporary file left
   // behind (UTF-8 on Windows), or "" when none was; valid while the object
@@ -121,6 +122,10 @@ class OutputFile {
   // output gone, rather than impossible to remove.
   std::string_view left_temporary() const;
   bool conversion_kept() const;
+  // After a Commit that failed: true when another file had taken the
+  // output's name during the run (a new file, or one put there in place of
+  // the file checked). That file is left as it is.
+  bool found_stranger() const;
 
  private:
   // What the system's implementation keeps between the steps.

@@ -5,6 +5,7 @@
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -69,6 +70,8 @@ class LinuxOutputFile final : public OutputFileState {
   // A failed rename leaves the old output as it was, and the temporary file
   // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
+  bool found_stranger() const override { return stranger_; }
+  bool conversion_kept() const override { return stranger_moved_; }
 
  private:
   // Opens the folder part of `path` as folder_fd_, one name at a time from
@@ -118,6 +121,13 @@ class LinuxOutputFile final : public OutputFileState {
   int CreateTemporary();
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
+  // Give the temporary file the output's name: where nothing has it, or
+  // where the file checked still has it. 0, the error number of a failure,
+  // or EEXIST with stranger_ set where another file has the name.
+  int PutNew();
+  int ReplaceChecked();
+  // Whether the file `name` in the output's folder is the one checked.
+  bool IsChecked(const char* name) const;
 
   int folder_fd_ = -1;  // the output's folder, held from Open on
   PathText name_;       // the output's name in folder_fd_
@@ -130,6 +140,13 @@ class LinuxOutputFile final : public OutputFileState {
   PathText left_;  // the temporary file that a failed Commit could not remove
   Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
+  // The existing output that was checked, which only it may replace.
+  bool replaces_ = false;
+  int checked_fd_ = -1;
+  dev_t checked_device_ = 0;
+  ino_t checked_inode_ = 0;
+  bool stranger_ = false;
+  bool stranger_moved_ = false;  // it had to stay at the temporary name
 };
 
 namespace {
@@ -381,6 +398,7 @@ LinuxOutputFile::~LinuxOutputFile() {
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
     pending_temporary = nullptr;
   }
+  if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
@@ -670,6 +688,9 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
     ::close(fd);
     return Refuse(OutputRefusal::kNotReplaceable, error);
   }
+  replaces_ = true;
+  checked_device_ = existing.st_dev;
+  checked_inode_ = existing.st_ino;
   // Taken before the temporary file: without memory for it, nothing is
   // made.
   const auto buffers = std::make_unique_for_overwrite<AttributeBuffers>();
@@ -679,7 +700,9 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
     return -1;
   }
   error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
-  ::close(fd);
+  // Held open until the end, so that its inode number stays its own: a
+  // file made at the name meanwhile cannot be given it.
+  checked_fd_ = fd;
   if (error != 0) {
     ::close(temporary_fd);
     RemoveTemporary();
@@ -727,16 +750,91 @@ void LinuxOutputFile::RemoveTemporary() {
   errno = saved;
 }
 
+bool LinuxOutputFile::IsChecked(const char* name) const {
+  struct stat info;
+  return ::fstatat(folder_fd_, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         info.st_dev == checked_device_ && info.st_ino == checked_inode_;
+}
+
+// A file system without renameat2's flags (EINVAL) still makes a hard link
+// only where the name is free; one without hard links leaves the last
+// check and the plain rename a moment apart.
+int LinuxOutputFile::PutNew() {
+  const char* temporary = temporary_.name.data();
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folder_fd_, temporary, folder_fd_, name_.c_str(), 0) == 0) {
+    ::unlinkat(folder_fd_, temporary, 0);
+    return 0;
+  }
+  if (errno == EEXIST) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  struct stat info;
+  if (::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// The two names are exchanged, and what comes out at the temporary name is
+// looked at: the file checked is removed; any other is put back.
+int LinuxOutputFile::ReplaceChecked() {
+  const char* temporary = temporary_.name.data();
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_EXCHANGE) != 0) {
+    // The old output is gone: the name is free again.
+    if (errno == ENOENT) return PutNew();
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (!IsChecked(name_.c_str())) {
+      stranger_ = true;
+      return EEXIST;
+    }
+    if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
+      return errno;
+    }
+    return 0;
+  }
+  if (IsChecked(temporary)) {
+    ::unlinkat(folder_fd_, temporary, 0);
+    return 0;
+  }
+  stranger_ = true;
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_EXCHANGE) != 0) {
+    // The stranger is at the temporary name, the conversion has the
+    // output's: neither is removed, and both are named.
+    int error = errno;
+    stranger_moved_ = true;
+    if (!SpellInFolder(temporary, &left_)) (void)left_.Assign(temporary);
+    return error;
+  }
+  return EEXIST;
+}
+
 bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
-  bool renamed = ::renameat(folder_fd_, temporary_.name.data(), folder_fd_,
-                            name_.c_str()) == 0;
+  int failure = replaces_ ? ReplaceChecked() : PutNew();
+  bool renamed = failure == 0;
   if (!renamed) {
-    *error = errno;
+    *error = failure;
     // A folder that lets no file be removed (append-only, seen through a
     // file system that does not show the mark) keeps it: it is named.
-    if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
+    if (!stranger_moved_ &&
+        ::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
       if (!SpellInFolder(temporary_.name.data(), &left_)) {
         (void)left_.Assign(temporary_.name.data());
       }

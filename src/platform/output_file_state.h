@@ -40,6 +40,7 @@ class OutputFileState {
   // and removes the temporary file.
   virtual std::string_view left_temporary() const { return {}; }
   virtual bool conversion_kept() const { return false; }
+  virtual bool found_stranger() const { return false; }
 
   OutputRefusal refusal() const { return refusal_; }
   int refusal_error() const { return refusal_error_; }
