@@ -122,6 +122,7 @@ class WindowsOutputFile final : public OutputFileState {
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
+  bool found_stranger() const override { return stranger_; }
 
  private:
   // A device or a pipe, written as it is.
@@ -142,6 +143,8 @@ class WindowsOutputFile final : public OutputFileState {
   DWORD kept_attributes_ = 0;   // its Hidden and System attributes
   std::string left_temporary_;  // after a failed Commit, as the user writes it
   bool conversion_kept_ = false;
+  FileIdentity checked_;  // the existing output, where replaces_
+  bool stranger_ = false;
 };
 
 // The output's name is made absolute and normalised once (GetFullPathNameW:
@@ -211,6 +214,7 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   ::CloseHandle(writable);
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
+  checked_ = existing;
   kept_attributes_ =
       attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return CreateTemporary();
@@ -300,7 +304,7 @@ void WindowsOutputFile::RemoveTemporary() {
   TemporaryLocked locked;
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
-  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
   (void)RemoveTemporaryFile(calls);
   has_temporary_ = false;
   pending_temporary = nullptr;
@@ -314,7 +318,7 @@ bool WindowsOutputFile::Commit(int* error) {
   DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
   if (!::CloseHandle(flush_handle_) && code == 0) code = ::GetLastError();
   flush_handle_ = INVALID_HANDLE_VALUE;
-  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
   Placement placement;
   if (code == 0) {
     placement = PutInPlace(replaces_, calls);
@@ -336,7 +340,9 @@ bool WindowsOutputFile::Commit(int* error) {
   }
   *error = ErrorNumber(placement.error);
   if (placement.temporary_left) left_temporary_ = ShownPath(temporary_);
-  conversion_kept_ = placement.old_output_gone;
+  stranger_ = placement.stranger;
+  // With another file at the name, the kept conversion is only named.
+  conversion_kept_ = placement.old_output_gone && !stranger_;
   return false;
 }
 

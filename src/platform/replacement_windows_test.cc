@@ -16,11 +16,13 @@ class ScriptedCalls final : public ReplacementCalls {
   ScriptedCalls(std::vector<DWORD> replace, std::vector<DWORD> move,
                 std::vector<DWORD> remove)
       : replace_(replace), move_(move), remove_(remove) {}
+  NameHolds Look() override { return look_; }
   DWORD Replace() override { return Next(replace_, replaced_); }
   DWORD Move() override { return Next(move_, moved_); }
   DWORD Remove() override { return Next(remove_, removed_); }
   void Wait() override { ++waits_; }
 
+  NameHolds look_ = NameHolds::kChecked;
   int replaced_ = 0;
   int moved_ = 0;
   int removed_ = 0;
@@ -233,6 +235,62 @@ TEST(PutInPlaceTest, NeverLosesBothFilesAndWaitsOutBusyOnes) {
     EXPECT_EQ(calls.moved_, c.moved);
     EXPECT_EQ(calls.removed_, c.removed);
     EXPECT_EQ(calls.waits_, c.waits);
+  }
+}
+
+// Another file at the output's name when the conversion is done, instead
+// of the file checked or of none, keeps the name; the conversion is removed.
+// A name left free by the old output takes the new one by a move.
+TEST(PutInPlaceTest, AnotherFileAtTheNameKeepsIt) {
+  struct Case {
+    const char* what;
+    bool replaces;
+    NameHolds look;
+    std::vector<DWORD> move;
+    DWORD error;
+    bool stranger;
+    int replaced, moved, removed;
+  };
+  const Case cases[] = {
+      {.what = "another file in place of the one checked",
+       .replaces = true,
+       .look = NameHolds::kOther,
+       .move = {},
+       .error = ERROR_FILE_EXISTS,
+       .stranger = true,
+       .replaced = 0,
+       .moved = 0,
+       .removed = 1},
+      {.what = "a file at a name that was free",
+       .replaces = false,
+       .look = NameHolds::kOther,
+       .move = {ERROR_ALREADY_EXISTS},
+       .error = ERROR_ALREADY_EXISTS,
+       .stranger = true,
+       .replaced = 0,
+       .moved = 1,
+       .removed = 1},
+      {.what = "the file checked gone, the name free",
+       .replaces = true,
+       .look = NameHolds::kNothing,
+       .move = {0},
+       .error = 0,
+       .stranger = false,
+       .replaced = 0,
+       .moved = 1,
+       .removed = 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedCalls calls({0}, c.move, {0});
+    calls.look_ = c.look;
+    Placement placement = PutInPlace(c.replaces, calls);
+    EXPECT_EQ(placement.error, c.error);
+    EXPECT_EQ(placement.stranger, c.stranger);
+    EXPECT_FALSE(placement.temporary_left);
+    EXPECT_EQ(calls.replaced_, c.replaced);
+    EXPECT_EQ(calls.moved_, c.moved);
+    EXPECT_EQ(calls.removed_, c.removed);
   }
 }
 
