@@ -337,6 +337,14 @@ TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
             "2-\x1b[2JStew\x7f\r\n"
             "End of File!\r\n");
 
+  // An output that is the terminal itself is shown as the progress is.
+  RunResult shown = Run({"in.txt", "/dev/stdout"}, {.stdout_terminal = true});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.terminal.find_first_of("\x1b\x07\x7f"), std::string::npos)
+      << shown.terminal;
+  EXPECT_NE(shown.terminal.find("Title: ?]0;owned?Soup\r\n"), std::string::npos)
+      << shown.terminal;
+
   // The console alone on the terminal, and a name refused there.
   RunResult console =
       Run({"no\x1bsuch.txt", output}, {.stderr_terminal = true});

@@ -1176,6 +1176,19 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        ConvertingConsole("in.txt", "acl/out.dkf"),
        "progress",
        {{"acl/out.dkf", converted, 0640, -1, -1, no_acl}}},
+      {"a new file in a folder whose default ACL keeps others out",
+       kNeedsAcl,
+       [&](EdgeTest& t) {
+         t.Folder("acl", 0755);
+         t.SetAcl("-d -m o::---", "acl");
+       },
+       {"in.txt", "acl/new.dkf"},
+       {},
+       0,
+       ConvertingConsole("in.txt", "acl/new.dkf"),
+       "progress",
+       {{"acl/new.dkf", converted, 0640, -1, -1,
+         "user::rw-\ngroup::r--\nother::---\n\n"}}},
       {"a file with an ACL of its own in a folder with another default ACL",
        kNeedsAcl,
        [&](EdgeTest& t) {
@@ -1943,6 +1956,32 @@ TEST_F(HeldRunTest, FileThatTakesTheNameDuringTheRunIsLeftAsItIs) {
     EXPECT_EQ(std::filesystem::is_symlink(Path("NEW.TXT")), c.link);
     EXPECT_TRUE(ReadFile("NEW.TXT") == southern);
     EXPECT_TRUE(ReadFile("SOUTHERN.TXT") == southern);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
+}
+
+// An input cut short while it is read (saved over by another program) ends
+// the run with status 2 before "End of File!", and whatever had the
+// output's name keeps it: the recipes past the cut are not lost unsaid.
+TEST_F(HeldRunTest, InputCutShortDuringTheRunIsAFailure) {
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an import file" : "a new output");
+    std::filesystem::remove(Path("out.dkf"));
+    if (existing) WriteFile("out.dkf", kOldImportFile);
+    WriteFile("cut.txt", ManyRecipes(20000));
+    pid_t pid = StartHeld({"cut.txt", "out.dkf"});
+    std::filesystem::resize_file(Path("cut.txt"), 1000);
+    RunResult result = Release(pid);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, ConvertingConsole("cut.txt", "out.dkf") +
+                              "rcpcnv: cannot read cut.txt: it became shorter "
+                              "during the run, so the conversion would miss "
+                              "its last recipes\r\n");
+    EXPECT_EQ(result.out.find("End of File!"), std::string::npos);
+    EXPECT_EQ(Exists("out.dkf"), existing);
+    if (existing) {
+      EXPECT_EQ(ReadFile("out.dkf"), kOldImportFile);
+    }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
   }
 }

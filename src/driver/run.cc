@@ -17,6 +17,7 @@
 #include "driver/terminal_text.h"
 #include "platform/console_window.h"
 #include "platform/error_text.h"
+#include "platform/file_identity.h"
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
@@ -320,6 +321,13 @@ struct RunStreams {
 // return the output file's destructor removes the temporary file.
 int FinishRun(ConversionStatus status, RunStreams& run) {
   bool progress_ok = run.progress.Flush();
+  if (status == ConversionStatus::kInputFailed && run.input.ended_short()) {
+    WriteLineDirect(StandardErrorFile(),
+                    {"rcpcnv: cannot read ", run.input.name(),
+                     ": it became shorter during the run, so the conversion "
+                     "would miss its last recipes"});
+    return kExitIoFailure;
+  }
   if (status == ConversionStatus::kInputFailed) {
     return ReportIoFailure("read", run.input.name(), run.input.error());
   }
@@ -405,12 +413,20 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
     return RefuseInput(shown_console, argv[1], input_directory, input_error);
   }
   FileSource& input = parts->input.emplace(input_fd, argv[1], true);
+  FileIdentity input_identity;
+  if (IdentifyOpenFile(input_fd, &input_identity) &&
+      input_identity.kind == FileKind::kRegular) {
+    input.ExpectSize(input_identity.size);
+  }
   OutputFile output_file;
   NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
     return RefuseOutput(shown_console, argv[2], argv[1], output_file);
   }
   FileSink output_sink(output_fd, argv[2], true);
+  // An output that is a terminal (/dev/tty) is shown what the console is.
+  Shown output_shown = ShownOn(IsTerminal(output_fd), utf8);
+  TerminalSink output_terminal(output_sink, output_shown);
 
   console.Append("Converting ");
   AppendShown(console, argv[1], shown_console.shown);
@@ -430,8 +446,10 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
                                      : static_cast<ByteSink&>(progress_sink));
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
-  BufferedWriter& output =
-      parts->output.emplace(output_sink, BufferedWriter::kLargestBufferSize);
+  BufferedWriter& output = parts->output.emplace(
+      output_shown != Shown::kAsIs ? static_cast<ByteSink&>(output_terminal)
+                                   : static_cast<ByteSink&>(output_sink),
+      BufferedWriter::kLargestBufferSize);
   ConversionStatus status =
       ConvertCollection(input, output, progress, lower_case_titles);
   RunStreams run{input,  output_file,   output_sink,

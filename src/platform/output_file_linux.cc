@@ -116,9 +116,10 @@ class LinuxOutputFile final : public OutputFileState {
   int RefuseForLackOf(int error,
                       OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
-  // bits 0600. Returns its descriptor, or -1 with the refusal noted: a
-  // folder whose files cannot be renamed, or no temporary file.
-  int CreateTemporary();
+  // bits `mode` as the kernel gives them. Returns its descriptor, or -1 with
+  // the refusal noted: a folder whose files cannot be renamed, or no temporary
+  // file.
+  int CreateTemporary(mode_t mode);
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
   // Give the temporary file the output's name: where nothing has it, or
@@ -323,13 +324,6 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
     return EPERM;
   }
   return 0;
-}
-
-// The permission bits of a file created new, as open() would give them.
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 // Whether the folder open as `folder_fd` (O_PATH) keeps every file in it from
@@ -654,15 +648,9 @@ int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
   return fd;
 }
 
-int LinuxOutputFile::CreateNew() {
-  int fd = CreateTemporary();
-  if (fd < 0) return -1;
-  if (::fchmod(fd, NewFileMode()) == 0) return fd;
-  Refuse(OutputRefusal::kNoTemporary, errno);
-  ::close(fd);
-  RemoveTemporary();
-  return -1;
-}
+// Made as any new file is, 0666 with the umask or the folder's default ACL
+// taken off by the kernel: never more open than it ends up.
+int LinuxOutputFile::CreateNew() { return CreateTemporary(0666); }
 
 int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
                                     const struct stat& found,
@@ -694,7 +682,7 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
   // Taken before the temporary file: without memory for it, nothing is
   // made.
   const auto buffers = std::make_unique_for_overwrite<AttributeBuffers>();
-  int temporary_fd = CreateTemporary();
+  int temporary_fd = CreateTemporary(0600);
   if (temporary_fd < 0) {
     ::close(fd);
     return -1;
@@ -711,7 +699,7 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
   return temporary_fd;
 }
 
-int LinuxOutputFile::CreateTemporary() {
+int LinuxOutputFile::CreateTemporary(mode_t mode) {
   // The output's part of the name is cut where the whole would be too long
   // for a name in a folder.
   constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
@@ -730,7 +718,7 @@ int LinuxOutputFile::CreateTemporary() {
     RandomLetters(std::span<char, kRandomLetterCount>(
         name.data() + size - kRandomLetterCount, kRandomLetterCount));
     int fd = ::openat(folder_fd_, name.data(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
