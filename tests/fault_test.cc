@@ -1986,6 +1986,24 @@ TEST_F(HeldRunTest, InputCutShortDuringTheRunIsAFailure) {
   }
 }
 
+// The output's folder deleted during the run takes the temporary file with
+// it: the line says what failed, and names no file to delete.
+TEST_F(HeldRunTest, FolderDeletedDuringTheRunLeavesNothingToName) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a folder deleted while it is in use: Windows refuses";
+  }
+  WriteFile("in.txt", ManyRecipes(20000));
+  std::filesystem::create_directory(Path("sub"));
+  pid_t pid = StartHeld({"in.txt", "sub/out.dkf"});
+  std::filesystem::remove_all(Path("sub"));
+  RunResult result = Release(pid);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, ConvertingConsole("in.txt", "sub/out.dkf") +
+                            "rcpcnv: cannot replace sub/out.dkf: No such file "
+                            "or directory\r\n");
+  EXPECT_FALSE(Exists("sub"));
+}
+
 // Two runs into one output at once: each writes a whole conversion of its
 // own, and the one that takes the name first keeps it; the other ends with
 // status 2 and takes nothing, whether the name was free at its start or

@@ -130,6 +130,15 @@ int ReportCommitFailure(std::string_view name, int error,
   return kExitIoFailure;
 }
 
+// Removes the temporary file of a run that failed before its end, and
+// names it where it is left.
+void ReportLeftover(OutputFile& output) {
+  if (output.Discard()) return;
+  WriteLineDirect(StandardErrorFile(),
+                  {"rcpcnv: the temporary file ", output.left_temporary(),
+                   " cannot be removed: delete it"});
+}
+
 int ReportWriteFailure(const FileSink& sink) {
   return ReportIoFailure("write", sink.name(), sink.error());
 }
@@ -454,7 +463,9 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
       ConvertCollection(input, output, progress, lower_case_titles);
   RunStreams run{input,  output_file,   output_sink,
                  output, progress_sink, progress};
-  return FinishRun(status, run);
+  int exit_status = FinishRun(status, run);
+  if (exit_status != kExitConverted) ReportLeftover(output_file);
+  return exit_status;
 }
 
 int RunWithArguments(int argc, const char* const* argv) {

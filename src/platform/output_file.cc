@@ -57,5 +57,6 @@ std::string_view OutputFile::left_temporary() const {
 }
 bool OutputFile::conversion_kept() const { return state_->conversion_kept(); }
 bool OutputFile::found_stranger() const { return state_->found_stranger(); }
+bool OutputFile::Discard() { return state_->Discard(); }
 
 }  // namespace rcpcnv

@@ -116,12 +116,16 @@ class OutputFile {
   // place needs nothing and gives true. A signal that arrives during a rename
   // that succeeds is let go: the run has done its work.
   [[nodiscard]] bool Commit(int* error);
-  // After a Commit that failed: the full name of the temporary file left
-  // behind (UTF-8 on Windows), or "" when none was; valid while the object
+  // After a Commit or Discard that failed: the full name of the temporary file
+  // left behind (UTF-8 on Windows), or "" when none was; valid while the object
   // lives. conversion_kept() tells that it was kept on purpose, the old
   // output gone, rather than impossible to remove.
   std::string_view left_temporary() const;
   bool conversion_kept() const;
+  // Removes the temporary file of a run that failed before Commit. Returns
+  // false where it is left (a file system gone meanwhile), with
+  // left_temporary() naming it; one gone with its folder is not named.
+  bool Discard();
   // After a Commit that failed: true when another file had taken the
   // output's name during the run (a new file, or one put there in place of
   // the file checked). That file is left as it is.

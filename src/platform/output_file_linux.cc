@@ -71,6 +71,7 @@ class LinuxOutputFile final : public OutputFileState {
   // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
   bool found_stranger() const override { return stranger_; }
+  bool Discard() override;
   bool conversion_kept() const override { return stranger_moved_; }
 
  private:
@@ -122,6 +123,8 @@ class LinuxOutputFile final : public OutputFileState {
   int CreateTemporary(mode_t mode);
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
+  // Names the temporary file that could not be removed, as errno tells.
+  void NameLeft();
   // Give the temporary file the output's name: where nothing has it, or
   // where the file checked still has it. 0, the error number of a failure,
   // or EEXIST with stranger_ set where another file has the name.
@@ -812,6 +815,24 @@ int LinuxOutputFile::ReplaceChecked() {
   return EEXIST;
 }
 
+bool LinuxOutputFile::Discard() {
+  if (!has_temporary_) return true;
+  CleanupSignalsHeld held;
+  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
+  has_temporary_ = false;
+  pending_temporary = nullptr;
+  return left_.view().empty();
+}
+
+// Where the temporary file went with its folder (ENOENT), nothing is left
+// to name.
+void LinuxOutputFile::NameLeft() {
+  if (errno == ENOENT) return;
+  if (!SpellInFolder(temporary_.name.data(), &left_)) {
+    (void)left_.Assign(temporary_.name.data());
+  }
+}
+
 bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
@@ -823,9 +844,7 @@ bool LinuxOutputFile::Commit(int* error) {
     // file system that does not show the mark) keeps it: it is named.
     if (!stranger_moved_ &&
         ::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
-      if (!SpellInFolder(temporary_.name.data(), &left_)) {
-        (void)left_.Assign(temporary_.name.data());
-      }
+      NameLeft();
     }
   }
   has_temporary_ = false;

@@ -41,6 +41,7 @@ class OutputFileState {
   virtual std::string_view left_temporary() const { return {}; }
   virtual bool conversion_kept() const { return false; }
   virtual bool found_stranger() const { return false; }
+  virtual bool Discard() { return true; }
 
   OutputRefusal refusal() const { return refusal_; }
   int refusal_error() const { return refusal_error_; }

@@ -123,6 +123,15 @@ class WindowsOutputFile final : public OutputFileState {
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
   bool found_stranger() const override { return stranger_; }
+  bool Discard() override {
+    if (!has_temporary_) return true;
+    // One that went with its folder is not there to name.
+    DWORD code = RemoveTemporary();
+    if (code != 0 && code != ERROR_PATH_NOT_FOUND) {
+      left_temporary_ = ShownPath(temporary_);
+    }
+    return left_temporary_.empty();
+  }
 
  private:
   // A device or a pipe, written as it is.
@@ -131,7 +140,8 @@ class WindowsOutputFile final : public OutputFileState {
   // Creates the temporary file beside path_. Returns it, or kNoFile with
   // the refusal set.
   NativeFile CreateTemporary();
-  void RemoveTemporary();
+  // Removes the temporary file: 0, or the system's error code.
+  DWORD RemoveTemporary();
 
   std::wstring path_;       // the output, in the \\?\ form
   std::wstring temporary_;  // the temporary file beside it
@@ -300,14 +310,15 @@ NativeFile WindowsOutputFile::CreateTemporary() {
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
-void WindowsOutputFile::RemoveTemporary() {
+DWORD WindowsOutputFile::RemoveTemporary() {
   TemporaryLocked locked;
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
   SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
-  (void)RemoveTemporaryFile(calls);
+  DWORD code = RemoveTemporaryFile(calls);
   has_temporary_ = false;
   pending_temporary = nullptr;
+  return code;
 }
 
 // The data go to the disk before the file takes the output's name, so that
