@@ -396,6 +396,26 @@ const WindowsAliasCase kWindowsAliases[] = {
      {},
      "rcpcnv: standard error is a file that looks like an MKC export; send "
      "it to another file\r\n"},
+    {"an export saved again as UTF-16 as the output",
+     "wide.txt",
+     {},
+     Banner() + "DK file name (wide.txt) invalid!\r\n" +
+         ExportReason("wide.txt")},
+    {"notes as the output",
+     "notes.txt",
+     {},
+     Banner() + "DK file name (notes.txt) invalid!\r\n" +
+         OtherFileReason("notes.txt")},
+    {"standard output onto an export saved with a byte-order mark", "out.dkf",
+     ">> edited.txt",
+     "rcpcnv: standard output is a file that looks like an MKC export; send "
+     "it to another file\r\n"},
+    {"standard error onto an export saved as UTF-16",
+     "out.dkf",
+     "2>> wide.txt",
+     {},
+     "rcpcnv: standard error is a file that looks like an MKC export; send "
+     "it to another file\r\n"},
     {"standard error onto the output in another letter case",
      "out.dkf",
      "2>> OUT.DKF",
@@ -419,6 +439,11 @@ TEST_P(WindowsAliasTest, IsRefused) {
   const std::string other_export = ManyRecipes(3);
   WriteFile("in.txt", input);
   WriteFile("other.txt", other_export);
+  const std::string edited = "\xEF\xBB\xBF" + other_export;
+  const std::string notes = "Pie: less sugar.\r\n";
+  WriteFile("edited.txt", edited);
+  WriteFile("wide.txt", kUtf16Export);
+  WriteFile("notes.txt", notes);
   if (c.output_exists) WriteFile("out.dkf", kOldOutput);
   std::filesystem::create_hard_link(Path("in.txt"), Path("hard.txt"));
   std::filesystem::create_symlink("in.txt", Path("soft.txt"));
@@ -447,6 +472,9 @@ TEST_P(WindowsAliasTest, IsRefused) {
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(ReadFile("in.txt"), input);
   EXPECT_EQ(ReadFile("other.txt"), other_export);
+  EXPECT_EQ(ReadFile("edited.txt"), edited);
+  EXPECT_EQ(ReadFile("wide.txt"), kUtf16Export);
+  EXPECT_EQ(ReadFile("notes.txt"), notes);
   if (c.output_exists) {
     EXPECT_EQ(ReadFile("out.dkf"), kOldOutput);
   } else {
@@ -1417,7 +1445,7 @@ TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
        "",
        {{"out.dkf", kOldImportFile}}},
       {"progress appended to an export saved again with a byte-order mark",
-       kNeedsNothing,
+       kNeedsPosixProgram,
        [&](EdgeTest& t) {
          t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
        },
@@ -1429,7 +1457,7 @@ TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
        "",
        {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}, {"out.dkf", kAbsent}}},
       {"messages appended to an export saved as UTF-16",
-       kNeedsNothing,
+       kNeedsPosixProgram,
        [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
        {"in.txt", "out.dkf"},
        {.stderr_file = "WIDE.TXT"},
@@ -1461,7 +1489,7 @@ TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
        "",
        {{"log", plain.out}, {"out.dkf", converted}}},
       {"progress appended to a log and to an import file",
-       kNeedsNothing,
+       kNeedsPosixProgram,
        [&](EdgeTest& t) {
          t.WriteFile("log", "earlier\r\n");
          t.WriteFile("old.dkf", kOldImportFile);

@@ -85,11 +85,11 @@ StreamOnFile FindStreamOnRunFiles(const char* input_name,
     bool on_output = has_output && MayBeOneFile(stream, output);
     bool on_export = false;
     bool unreadable = false;
-    // An empty file is no export, whatever may be read of it.
-    if (!on_input && !on_output && stream.size != 0) {
+    if (!on_input && !on_output) {
       std::array<char, kBeginningSize> first;
       std::ptrdiff_t got = ReadBeginning(file, first);
-      unreadable = got < 0;
+      // An empty file is no export, whether it may be read or not.
+      unreadable = got < 0 && stream.size != 0;
       on_export =
           !unreadable &&
           ClassifyBeginning({first.data(), static_cast<std::size_t>(got)}) ==

@@ -38,6 +38,11 @@ bool IdentifyOpenFile(NativeFile file, FileIdentity* identity) {
   } else {
     return false;
   }
+  FILE_STANDARD_INFO standard = {};
+  if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard,
+                                     sizeof standard)) {
+    identity->size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  }
   FILE_BASIC_INFO basic = {};
   if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
                                      sizeof basic) &&
