@@ -7,8 +7,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -632,6 +634,20 @@ class EdgeTest : public ProgramTest {
     for (const std::string& file : files) WriteFile(file, kOldOutput);
     ASSERT_TRUE(MarkFolder("small/locked", flags));
   }
+  // A socket bound at `name`, as a program that listens there makes one.
+  void Socket(const std::string& name) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::string path = Path(name).string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+        0);
+    ::close(fd);
+  }
   // Gives the file `name` the capability cap_net_raw=ep, as setcap does.
   void GiveCapability(const std::string& name) {
     // Revision 2 with the effective flag, then the permitted and inheritable
@@ -939,6 +955,28 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        invalid("ro/SOUPS.TXT") + ExportReason("ro/SOUPS.TXT"),
        "",
        {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
+      {"a link to a folder that is not there, its text ending in '/'",
+       kNeedsPosixProgram,
+       [&](EdgeTest& t) { t.Link("to_nothere.dkf", "nothere/", ::geteuid()); },
+       {"in.txt", "to_nothere.dkf"},
+       {},
+       1,
+       invalid("to_nothere.dkf") +
+           "rcpcnv: cannot create to_nothere.dkf: No such file or "
+           "directory\r\n",
+       "",
+       {{"nothere", kAbsent}}},
+      {"a socket",
+       kNeedsPosixProgram,
+       [&](EdgeTest& t) { t.Socket("sock.dkf"); },
+       {"in.txt", "sock.dkf"},
+       {},
+       1,
+       invalid("sock.dkf") +
+           "rcpcnv: sock.dkf is a socket, where no file can be written; name "
+           "another output file\r\n",
+       "",
+       {}},
       {"too few descriptors for a temporary file (ulimit -n 5)",
        kNeedsPlainBuild,
        [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
@@ -1173,6 +1211,21 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        [](EdgeTest& t) { t.LockedFolder(FS_APPEND_FL, {}); },
        {"in.txt", "small/locked/new.dkf"},
        {},
+       1,
+       invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
+           "small/locked/new.dkf" + append_only,
+       "",
+       {{"small/locked/new.dkf", kAbsent}}},
+      {"a new output in an append-only drop-box folder (0333, chattr +a)",
+       kNeedsFolderFlags | kNeedsRoot,
+       [](EdgeTest& t) {
+         t.Folder("small", 0755);
+         t.Mount("small", "tmpfs", "none", "size=64k");
+         t.Folder("small/locked", 0333, kUser, kUserGroup);
+         ASSERT_TRUE(t.MarkFolder("small/locked", FS_APPEND_FL));
+       },
+       {"in.txt", "small/locked/new.dkf"},
+       {.obey_permissions_if_root = true, .user = kUser, .group = kUserGroup},
        1,
        invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
            "small/locked/new.dkf" + append_only,

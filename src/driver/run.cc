@@ -224,10 +224,14 @@ struct OutputReason {
   std::array<Piece, 7> pieces;
 };
 
-constexpr std::array<OutputReason, 12> kOutputReasons = {{
+constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kCannotWrite,
      {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
     {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
+    {OutputRefusal::kSocket,
+     {"rcpcnv: ", Slot::kName,
+      " is a socket, where no file can be written; name another output "
+      "file"}},
     {OutputRefusal::kInput, {"rcpcnv: ", Slot::kName, " is the input file"}},
     {OutputRefusal::kChanged,
      {"rcpcnv: ", Slot::kName,

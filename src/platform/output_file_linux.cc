@@ -90,6 +90,8 @@ class LinuxOutputFile final : public OutputFileState {
   // Takes the folder `next` (opened from `from` by `name`) as the one the
   // walk is in, and notes its path.
   void StepInto(int* from, int next, std::string_view name);
+  // Refuses the link name_ in folder_fd_ whose text ends in '/'; returns -1.
+  int RefuseFolderLink();
   // Refuses the link `name` in the folder the walk is in; returns -1.
   int RefuseLink(std::string_view name);
   // Sets *text to `name` in folder_fd_ as the names walked spell it; false
@@ -331,12 +333,23 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
 
 // Whether the folder open as `folder_fd` (O_PATH) keeps every file in it from
 // being renamed or removed (chattr +a, +i), so that no finished conversion
-// could take its name there. A folder that may not be read, or a file
-// system without these flags, is taken as having neither: the rename then
-// says what stops it.
+// could take its name there. statx tells without reading the folder (a
+// drop-box folder, 0333, may not be read); where it does not, the flags are
+// read through a descriptor opened for reading. A file system without these
+// flags is taken as having neither: the rename then says what stops it.
 OutputRefusal LockedFolder(int folder_fd) {
-  // The flags are read through a descriptor opened for reading; one opened
-  // for the path alone takes no ioctl.
+  struct statx extended;
+  constexpr std::uint64_t kBoth = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  if (::statx(folder_fd, "", AT_EMPTY_PATH, 0, &extended) == 0 &&
+      (extended.stx_attributes_mask & kBoth) == kBoth) {
+    if ((extended.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) {
+      return OutputRefusal::kImmutable;
+    }
+    if ((extended.stx_attributes & STATX_ATTR_APPEND) != 0) {
+      return OutputRefusal::kAppendOnly;
+    }
+    return OutputRefusal::kNone;
+  }
   int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OutputRefusal::kNone;
   int flags = 0;
@@ -460,7 +473,7 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
         !path.Assign({link.data(), static_cast<std::size_t>(size)})) {
       return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
     }
-    if (path.view().back() == '/') return Refuse(OutputRefusal::kDirectory, 0);
+    if (path.view().back() == '/') return RefuseFolderLink();
   }
   if (through_proc && (info.st_dev != proc_target.st_dev ||
                        info.st_ino != proc_target.st_ino)) {
@@ -471,6 +484,7 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
   bool planted = (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
                  !through_proc && !PassesStickyFolderRule(folder_fd_, info);
   if (planted) return Refuse(OutputRefusal::kOthersFile, 0);
+  if (S_ISSOCK(info.st_mode)) return Refuse(OutputRefusal::kSocket, 0);
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
   // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
   // as it always had to be, but stays as it is. It is opened for reading too
@@ -484,6 +498,19 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
   }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   return ReplaceRegular(fd, readable, info, input);
+}
+
+// A link whose text ends in '/' stands for a folder, as a name that ends
+// so does: one that is there is refused as a folder, one that is not as a
+// file that cannot be made.
+int LinuxOutputFile::RefuseFolderLink() {
+  struct stat target;
+  if (::fstatat(folder_fd_, name_.c_str(), &target, 0) != 0) {
+    return Refuse(OutputRefusal::kCannotCreate, errno);
+  }
+  return S_ISDIR(target.st_mode)
+             ? Refuse(OutputRefusal::kDirectory, 0)
+             : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
 }
 
 int LinuxOutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
