@@ -529,6 +529,35 @@ TEST_F(FaultTest, WindowsOutputsOnMissingDrivesAndDevicesAreRefused) {
   }
 }
 
+// Names that Windows would turn into something else than a file of that
+// name: a stream inside a file (NAME:stream), which would leave a stray
+// file, is refused; the long form's trailing dots and blanks, which no
+// program could open again, are dropped as every other form drops them.
+TEST_F(FaultTest, WindowsStreamNamesAndTrailingDotsMakeNoStrayFiles) {
+  if (!TestsWindowsProgram()) {
+    GTEST_SKIP() << "streams and trailing dots: the program under test is no "
+                    "Windows one";
+  }
+  WriteFile("in.txt", "\"Soup\"\r\n");
+  for (const std::string output : {"out.dkf:stream", "out.dkf::$DATA"}) {
+    SCOPED_TRACE(output);
+    RunResult result = Run({"in.txt", output});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + "DK file name (" + output +
+                              ") invalid!\r\nrcpcnv: cannot create " + output +
+                              ": Invalid argument\r\n");
+    EXPECT_FALSE(Exists("out.dkf"));
+  }
+  std::string folder = dir_.string();
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string dotted = "\\\\?\\Z:" + folder + "\\new.dkf. .";
+  RunResult result = Run({"in.txt", dotted});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(Exists("new.dkf"));
+  EXPECT_FALSE(Exists("new.dkf. ."));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
 // Users and groups that stand for other people on the machine.
 constexpr uid_t kUser = 1500;  // the one who runs the program
 constexpr gid_t kUserGroup = 100;

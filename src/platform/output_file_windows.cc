@@ -176,6 +176,21 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   if (!LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kCannotCreate, error);
   }
+  // A ':' past the drive's names a stream inside a file (NAME:stream on
+  // NTFS), which the replacement would leave beside a stray file.
+  std::size_t drive_colon = path_.size() > 5 && path_[5] == L':' ? 5 : 0;
+  if (path_.find(L':', drive_colon + 1) != std::wstring::npos) {
+    return Refuse(OutputRefusal::kCannotCreate, EINVAL);
+  }
+  // The long form keeps what Windows drops from every other name: dots and
+  // blanks at the end of the last part, which no program could open again.
+  while (path_.size() > 1 && (path_.back() == L'.' || path_.back() == L' ') &&
+         path_.find_last_not_of(L'.') != path_.rfind(L'\\')) {
+    path_.pop_back();
+  }
+  if (path_.back() == L'\\') {
+    return Refuse(OutputRefusal::kCannotCreate, EINVAL);
+  }
   // Too long a last part would fail only at the rename, after the work.
   if (path_.size() - path_.rfind(L'\\') - 1 > kMaxNameLength) {
     return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
@@ -365,10 +380,23 @@ std::unique_ptr<OutputFileState> NewOutputFileState() {
   return std::make_unique<WindowsOutputFile>();
 }
 
+// bcrypt.dll is loaded from System32 alone, when it is first needed: a file
+// of that name beside the program (a Downloads folder) is never taken for
+// it, as it could be were it imported by name.
 bool SystemRandomBytes(std::span<unsigned char> bytes) {
-  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data(),
-                                          static_cast<ULONG>(bytes.size()),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  using GenRandomCall =
+      NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+  static const GenRandomCall gen_random = [] {
+    HMODULE bcrypt =
+        ::LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return reinterpret_cast<GenRandomCall>(reinterpret_cast<void (*)()>(
+        bcrypt == nullptr ? nullptr
+                          : ::GetProcAddress(bcrypt, "BCryptGenRandom")));
+  }();
+  return gen_random != nullptr &&
+         BCRYPT_SUCCESS(gen_random(nullptr, bytes.data(),
+                                   static_cast<ULONG>(bytes.size()),
+                                   BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 int LastFileError() { return LastErrorNumber(); }
