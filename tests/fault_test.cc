@@ -2271,15 +2271,23 @@ TEST_F(HeldRunTest, SignalsThatEndNothingLeaveTheRunAlone) {
   RunResult plain = Run({"in.txt", "plain.dkf"});
   ASSERT_EQ(plain.status, 0);
   WriteFile("out.dkf", kOldOutput);
-  pid_t pid = StartHeld({"in.txt", "out.dkf"});
+  pid_t pid = StartHeld(
+      {"in.txt", "out.dkf"},
+      {.stdout_to = Stdout::kNonBlockingPipe, .own_process_group = true});
   for (int signal_number : {SIGWINCH, SIGURG, SIGCHLD, SIGTSTP, SIGCONT}) {
     SCOPED_TRACE(strsignal(signal_number));
     ASSERT_EQ(::kill(pid, signal_number), 0);
     // Stopped by SIGTSTP before SIGCONT goes on with it.
-    for (int waited = 0; signal_number == SIGTSTP &&
-                         ProcField(pid, "stat", 2) != "T" && waited < 10000;
-         ++waited) {
-      ::usleep(1000);
+    if (signal_number == SIGTSTP) {
+      for (int waited = 0; ProcField(pid, "stat", 2) != "T" && waited < 10000;
+           ++waited) {
+        ::usleep(1000);
+      }
+      if (ProcField(pid, "stat", 2) != "T") {
+        ::kill(pid, SIGKILL);
+        (void)Release(pid);
+        FAIL() << "SIGTSTP did not stop the run";
+      }
     }
     ::usleep(20000);
     EXPECT_EQ(TemporaryFiles().size(), 1u);

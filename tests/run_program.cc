@@ -270,6 +270,7 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     for (int signal_number : options.ignored_signals) {
       ::signal(signal_number, SIG_IGN);
     }
+    if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(125);
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
     if (!PrepareChild(options, out_path, err_path, ends[1], terminal)) {
       ::_exit(126);

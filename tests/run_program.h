@@ -59,6 +59,10 @@ struct RunOptions {
   // screen the test reads (RunResult::terminal).
   bool stdout_terminal = false;
   bool stderr_terminal = false;
+  // Run in a process group of its own, whose parent (the test) is in
+  // another group of the same session, as a shell runs a job: the kernel
+  // lets SIGTSTP stop such a group, and discards it for an orphaned one.
+  bool own_process_group = false;
   // Signals the program starts with ignored, as under nohup.
   std::vector<int> ignored_signals = {};
   // When not empty, a command that runs the program (strace ...): the
