@@ -2360,6 +2360,31 @@ TEST_F(FaultTest, UnusualInputShapesGiveAWellFormedResult) {
 // it replaces, are not on the stack: under a small stack limit, which no
 // run may raise, it converts as it does with the usual one, a new output
 // or one replaced with its attributes.
+// The line of a failure is whole, with its one line end, whether it fits
+// the 1 KiB in which it is put together or not: output names that bring it
+// just short of, to, and far past that size.
+TEST_F(FaultTest, FailureLineOfAnyLengthIsOneWholeLine) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "/dev/full: Windows has no such device";
+  }
+  WriteFile("in.txt", ManyRecipes(3));
+  const std::string before = "rcpcnv: cannot write ";
+  const std::string after = ": No space left on device\r\n";
+  for (std::size_t name_size :
+       {977u, 990u, 995u, 996u, 997u, 998u, 1000u, 1024u, 1100u, 2000u}) {
+    // "/" and "./" as often as it takes, then "dev/full".
+    std::string name = "/";
+    while (name.size() + 2 + 8 <= name_size) name += "./";
+    name += std::string(name_size - name.size() - 8, '/') + "dev/full";
+    ASSERT_EQ(name.size(), name_size);
+    SCOPED_TRACE(name_size);
+    RunResult result = Run({"in.txt", name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              ConvertingConsole("in.txt", name) + before + name + after);
+  }
+}
+
 TEST_F(FaultTest, SmallStackLimitConvertsAsUsual) {
   if (UnderEmulator()) {
     GTEST_SKIP() << "the emulator gives the program a stack of its own, "
