@@ -328,51 +328,63 @@ struct RunStreams {
   BufferedWriter& progress;
 };
 
-// Writes the progress and output that are still buffered, closes both
-// files, gives the output its name and only then ends the progress stream
-// with "End of File!"; maps the outcome to the exit status. On every early
-// return the output file's destructor removes the temporary file.
+// The run's files at the end of its conversion.
+class RunFiles final : public ConversionFiles {
+ public:
+  explicit RunFiles(RunStreams& run) : run_(run) {}
+  bool CloseInput() override { return run_.input.Close(); }
+  bool CloseOutput() override { return run_.output_sink.Close(); }
+  bool KeepOutput() override { return run_.output_file.Commit(&error_); }
+  int error() const { return error_; }
+
+ private:
+  RunStreams& run_;
+  int error_ = 0;
+};
+
+// Ends the run as every conversion ends, and maps the outcome to the exit
+// status with its line. On every early return the output file's temporary
+// file is removed.
 int FinishRun(ConversionStatus status, RunStreams& run) {
-  bool progress_ok = run.progress.Flush();
-  if (status == ConversionStatus::kInputFailed && run.input.ended_short()) {
-    WriteLineDirect(StandardErrorFile(),
-                    {"rcpcnv: cannot read ", run.input.name(),
-                     ": it became shorter during the run, so the conversion "
-                     "would miss its last recipes"});
-    return kExitIoFailure;
+  RunFiles files(run);
+  switch (FinishConversion(status, run.output, run.progress, files)) {
+    case ConversionEnd::kConverted:
+      return kExitConverted;
+    case ConversionEnd::kInputFailed:
+      if (run.input.ended_short()) {
+        WriteLineDirect(StandardErrorFile(),
+                        {"rcpcnv: cannot read ", run.input.name(),
+                         ": it became shorter during the run, so the "
+                         "conversion would miss its last recipes"});
+        return kExitIoFailure;
+      }
+      return ReportIoFailure("read", run.input.name(), run.input.error());
+    case ConversionEnd::kProgressFailed:
+      return ReportWriteFailure(run.progress_sink);
+    case ConversionEnd::kInputCloseFailed:
+      return ReportIoFailure("close", run.input.name(), run.input.error());
+    case ConversionEnd::kOutputFailed:
+      return ReportWriteFailure(run.output_sink);
+    case ConversionEnd::kOutputCloseFailed:
+      return ReportIoFailure("close", run.output_sink.name(),
+                             run.output_sink.error());
+    case ConversionEnd::kNotMkcFile:
+      // Whatever had the output's name stays as it was.
+      return kExitRefused;
+    case ConversionEnd::kOutputNotKept:
+      return ReportCommitFailure(run.output_sink.name(), files.error(),
+                                 run.output_file);
+    case ConversionEnd::kEndOfFileLost:
+      // The run has failed in that its last line is lost, but the output is
+      // in place, complete: the line says so, as status 2 otherwise means
+      // the old file was kept.
+      WriteLineDirect(StandardErrorFile(),
+                      {"rcpcnv: cannot write ", run.progress_sink.name(), ": ",
+                       ErrorText(run.progress_sink.error()), "; ",
+                       run.output_sink.name(), " was written in full"});
+      return kExitIoFailure;
   }
-  if (status == ConversionStatus::kInputFailed) {
-    return ReportIoFailure("read", run.input.name(), run.input.error());
-  }
-  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
-    return ReportWriteFailure(run.progress_sink);
-  }
-  if (!run.input.Close()) {
-    return ReportIoFailure("close", run.input.name(), run.input.error());
-  }
-  if (!run.output.Flush()) return ReportWriteFailure(run.output_sink);
-  if (!run.output_sink.Close()) {
-    return ReportIoFailure("close", run.output_sink.name(),
-                           run.output_sink.error());
-  }
-  // A refused input leaves whatever had the output's name as it was.
-  if (status == ConversionStatus::kNotMkcFile) return kExitRefused;
-  int error = 0;
-  if (!run.output_file.Commit(&error)) {
-    return ReportCommitFailure(run.output_sink.name(), error, run.output_file);
-  }
-  run.progress.AppendLine(kEndOfFileLine);
-  if (!run.progress.Flush()) {
-    // The run has failed in that its last line is lost, but the output is
-    // in place, complete: the line says so, as status 2 otherwise means
-    // the old file was kept.
-    WriteLineDirect(StandardErrorFile(),
-                    {"rcpcnv: cannot write ", run.progress_sink.name(), ": ",
-                     ErrorText(run.progress_sink.error()), "; ",
-                     run.output_sink.name(), " was written in full"});
-    return kExitIoFailure;
-  }
-  return kExitConverted;
+  return kExitIoFailure;
 }
 
 // The run's large parts: the console's writer, the input with its chunk, and
