@@ -137,18 +137,16 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        ConvertingConsole("in.txt", "/dev/full") +
            "rcpcnv: cannot write /dev/full: No space left on device\r\n",
        "progress"},
-      {"input that is not an MKC text export",
-       {"in.txt", "out.dkf"},
-       {},
-       1,
-       console,
-       "ERROR: File is not an MKC Text file.\r\n"
-       "       Use the MKC \"File Maintenance\" and \"Create Text File\" "
-       "options first.\r\n",
-       false,
-       Setup::kNone,
-       false,
-       "Title,Category\r\n\"Soup\"\r\n"},
+      {.what = "input that is not an MKC text export",
+       .args = {"in.txt", "out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = console,
+       .out =
+           "ERROR: File is not an MKC Text file.\r\n"
+           "       Use the MKC \"File Maintenance\" and \"Create Text File\" "
+           "options first.\r\n",
+       .input = "Title,Category\r\n\"Soup\"\r\n"},
       {"file-size limit",
        {"in.txt", "out.dkf"},
        {.file_size_limit = 32768},
@@ -168,26 +166,27 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        1,
        "rcpcnv: standard output is the input file in.txt" + refused,
        ""},
-      {"standard output appended to the output",
-       {"in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "out.dkf"},
-       1,
-       "rcpcnv: standard output is the output file out.dkf" + refused,
-       "",
-       true},
+      {.what = "standard output appended to the output",
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "out.dkf"},
+       .status = 1,
+       .err = "rcpcnv: standard output is the output file out.dkf" + refused,
+       .out = "",
+       .needs_output = true},
       {"standard error appended to the input, through a link",
        {"link.txt", "out.dkf"},
        {.stderr_file = "in.txt"},
        1,
        "",
        "rcpcnv: standard error is the input file link.txt" + refused},
-      {"standard error appended to the output",
-       {"in.txt", "out.dkf"},
-       {.stderr_file = "out.dkf"},
-       1,
-       "",
-       "rcpcnv: standard error is the output file out.dkf" + refused,
-       true},
+      {.what = "standard error appended to the output",
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stderr_file = "out.dkf"},
+       .status = 1,
+       .err = "",
+       .out = "rcpcnv: standard error is the output file out.dkf" + refused,
+       .needs_output = true},
       {"standard output appended to another MKC export",
        {"in.txt", "out.dkf"},
        {.stdout_to = Stdout::kAppendToFile, .stdout_file = "other.txt"},
@@ -208,35 +207,33 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
        1,
        "",
        ""},
-      {"closed standard input and no /dev/null to hold it",
-       {"in.txt", "out.dkf"},
-       {.close_stdin = true, .without_dev_null = true},
-       2,
-       "rcpcnv: cannot open /dev/null: No such file or directory\r\n",
-       "",
-       false,
-       Setup::kNone,
-       true},
-      {"full disk",
-       {"in.txt", "small/out.dkf"},
-       {},
-       2,
-       ConvertingConsole("in.txt", "small/out.dkf") +
-           "rcpcnv: cannot write small/out.dkf: No space left on device\r\n",
-       "partial",
-       false,
-       Setup::kSmallDisk,
-       true},
-      {"output that the rename cannot replace (a mount point)",
-       {"in.txt", "out.dkf"},
-       {},
-       1,
-       Banner() + "DK file name (out.dkf) invalid!\r\n"
-                  "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
-       "",
-       true,
-       Setup::kBusyOutput,
-       true},
+      {.what = "closed standard input and no /dev/null to hold it",
+       .args = {"in.txt", "out.dkf"},
+       .options = {.close_stdin = true, .without_dev_null = true},
+       .status = 2,
+       .err = "rcpcnv: cannot open /dev/null: No such file or directory\r\n",
+       .out = "",
+       .needs_mounts = true},
+      {.what = "full disk",
+       .args = {"in.txt", "small/out.dkf"},
+       .options = {},
+       .status = 2,
+       .err = ConvertingConsole("in.txt", "small/out.dkf") +
+              "rcpcnv: cannot write small/out.dkf: No space left on device\r\n",
+       .out = "partial",
+       .setup = Setup::kSmallDisk,
+       .needs_mounts = true},
+      {.what = "output that the rename cannot replace (a mount point)",
+       .args = {"in.txt", "out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = Banner() +
+              "DK file name (out.dkf) invalid!\r\n"
+              "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
+       .out = "",
+       .needs_output = true,
+       .setup = Setup::kBusyOutput,
+       .needs_mounts = true},
   };
   // The progress lines of a run that succeeds, less "End of File!".
   WriteFile("in.txt", ManyRecipes(300));
@@ -336,96 +333,93 @@ struct WindowsAliasCase {
 
 const WindowsAliasCase kWindowsAliases[] = {
     {"the same name in another letter case", "IN.TXT"},
-    {"an 8.3 short name",
-     "INPUT~1.TXT",
-     {},
-     {},
-     {},
-     "Wine gives files no 8.3 short names"},
+    {.what = "an 8.3 short name",
+     .output = "INPUT~1.TXT",
+     .not_under_wine = "Wine gives files no 8.3 short names"},
     {"the dot form (.\\)", ".\\in.txt"},
     {"the dot-dot form (..\\)", "..\\(folder)\\in.txt"},
     {"a hard link", "hard.txt"},
     {"a symbolic link", "soft.txt"},
     {"a linked folder", "linked\\in.txt"},
-    {"a junction",
-     "junction\\in.txt",
-     {},
-     {},
-     {},
-     "Wine makes no junctions (mklink /J); a linked folder stands for one"},
+    {.what = "a junction",
+     .output = "junction\\in.txt",
+     .not_under_wine =
+         "Wine makes no junctions (mklink /J); a linked folder stands for one"},
     {"the long form (\\\\?\\)", "\\\\?\\Z:(path)\\in.txt"},
     {"the long form with forward slashes (//?/)", "//?/Z:(slash path)/in.txt"},
     {"the device form with forward slashes (//./)",
      "//./Z:(slash path)/in.txt"},
-    {"a UNC path to a local share",
-     "\\\\localhost\\C$\\in.txt",
-     {},
-     {},
-     {},
-     "Wine serves no file shares"},
-    {"standard output onto the input", "out.dkf", ">> in.txt",
-     "rcpcnv: standard output is the input file in.txt; send it to another "
-     "file\r\n"},
-    {"standard output onto the input in another letter case", "out.dkf",
-     ">> IN.TXT",
-     "rcpcnv: standard output is the input file in.txt; send it to another "
-     "file\r\n"},
-    {"standard error onto the input",
-     "out.dkf",
-     "2>> in.txt",
-     {},
-     "rcpcnv: standard error is the input file in.txt; send it to another "
-     "file\r\n"},
-    {"standard output onto the output",
-     "out.dkf",
-     ">> out.dkf",
-     "rcpcnv: standard output is the output file out.dkf; send it to another "
-     "file\r\n",
-     {},
-     nullptr,
-     true},
-    {"another MKC export as the output",
-     "other.txt",
-     {},
-     Banner() + "DK file name (other.txt) invalid!\r\n" +
-         ExportReason("other.txt")},
-    {"standard output onto another MKC export", "out.dkf", ">> other.txt",
-     "rcpcnv: standard output is a file that looks like an MKC export; send "
-     "it to another file\r\n"},
-    {"standard error onto another MKC export",
-     "out.dkf",
-     "2>> other.txt",
-     {},
-     "rcpcnv: standard error is a file that looks like an MKC export; send "
-     "it to another file\r\n"},
-    {"an export saved again as UTF-16 as the output",
-     "wide.txt",
-     {},
-     Banner() + "DK file name (wide.txt) invalid!\r\n" +
-         ExportReason("wide.txt")},
-    {"notes as the output",
-     "notes.txt",
-     {},
-     Banner() + "DK file name (notes.txt) invalid!\r\n" +
-         OtherFileReason("notes.txt")},
-    {"standard output onto an export saved with a byte-order mark", "out.dkf",
-     ">> edited.txt",
-     "rcpcnv: standard output is a file that looks like an MKC export; send "
-     "it to another file\r\n"},
-    {"standard error onto an export saved as UTF-16",
-     "out.dkf",
-     "2>> wide.txt",
-     {},
-     "rcpcnv: standard error is a file that looks like an MKC export; send "
-     "it to another file\r\n"},
-    {"standard error onto the output in another letter case",
-     "out.dkf",
-     "2>> OUT.DKF",
-     {},
-     "rcpcnv: standard error is the output file out.dkf; send it to another "
-     "file\r\n",
-     nullptr,
-     true},
+    {.what = "a UNC path to a local share",
+     .output = "\\\\localhost\\C$\\in.txt",
+     .not_under_wine = "Wine serves no file shares"},
+    {.what = "standard output onto the input",
+     .output = "out.dkf",
+     .redirection = ">> in.txt",
+     .err =
+         "rcpcnv: standard output is the input file in.txt; send it to another "
+         "file\r\n"},
+    {.what = "standard output onto the input in another letter case",
+     .output = "out.dkf",
+     .redirection = ">> IN.TXT",
+     .err =
+         "rcpcnv: standard output is the input file in.txt; send it to another "
+         "file\r\n"},
+    {.what = "standard error onto the input",
+     .output = "out.dkf",
+     .redirection = "2>> in.txt",
+     .out =
+         "rcpcnv: standard error is the input file in.txt; send it to another "
+         "file\r\n"},
+    {.what = "standard output onto the output",
+     .output = "out.dkf",
+     .redirection = ">> out.dkf",
+     .err = "rcpcnv: standard output is the output file out.dkf; send it to "
+            "another "
+            "file\r\n",
+     .output_exists = true},
+    {.what = "another MKC export as the output",
+     .output = "other.txt",
+     .err = Banner() + "DK file name (other.txt) invalid!\r\n" +
+            ExportReason("other.txt")},
+    {.what = "standard output onto another MKC export",
+     .output = "out.dkf",
+     .redirection = ">> other.txt",
+     .err = "rcpcnv: standard output is a file that looks like an MKC export; "
+            "send "
+            "it to another file\r\n"},
+    {.what = "standard error onto another MKC export",
+     .output = "out.dkf",
+     .redirection = "2>> other.txt",
+     .out =
+         "rcpcnv: standard error is a file that looks like an MKC export; send "
+         "it to another file\r\n"},
+    {.what = "an export saved again as UTF-16 as the output",
+     .output = "wide.txt",
+     .err = Banner() + "DK file name (wide.txt) invalid!\r\n" +
+            ExportReason("wide.txt")},
+    {.what = "notes as the output",
+     .output = "notes.txt",
+     .err = Banner() + "DK file name (notes.txt) invalid!\r\n" +
+            OtherFileReason("notes.txt")},
+    {.what = "standard output onto an export saved with a byte-order mark",
+     .output = "out.dkf",
+     .redirection = ">> edited.txt",
+     .err = "rcpcnv: standard output is a file that looks like an MKC export; "
+            "send "
+            "it to another file\r\n"},
+    {.what = "standard error onto an export saved as UTF-16",
+     .output = "out.dkf",
+     .redirection = "2>> wide.txt",
+     .out =
+         "rcpcnv: standard error is a file that looks like an MKC export; send "
+         "it to another file\r\n"},
+    {.what = "standard error onto the output in another letter case",
+     .output = "out.dkf",
+     .redirection = "2>> OUT.DKF",
+     .out = "rcpcnv: standard error is the output file out.dkf; send it to "
+            "another "
+            "file\r\n",
+     .output_exists = true},
 };
 
 void PrintTo(const WindowsAliasCase& c, std::ostream* os) { *os << c.what; }
@@ -971,399 +965,441 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
       "renamed or replaced\r\n";
   const std::string no_acl = "user::rw-\ngroup::r--\nother::---\n\n";
   const EdgeCase cases[] = {
-      {"swapped arguments in a folder the user may not write to",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("ro", 0755);
-         t.Make("ro/SOUPS.TXT", input, 0666);
-         t.Make("ro/SOUPS.DKF", converted, 0666);
-       },
-       {"ro/SOUPS.DKF", "ro/SOUPS.TXT"},
-       as_user,
-       1,
-       invalid("ro/SOUPS.TXT") + ExportReason("ro/SOUPS.TXT"),
-       "",
-       {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
-      {"a link to a folder that is not there, its text ending in '/'",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) { t.Link("to_nothere.dkf", "nothere/", ::geteuid()); },
-       {"in.txt", "to_nothere.dkf"},
-       {},
-       1,
-       invalid("to_nothere.dkf") +
-           "rcpcnv: cannot create to_nothere.dkf: No such file or "
-           "directory\r\n",
-       "",
-       {{"nothere", kAbsent}}},
-      {"a socket",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) { t.Socket("sock.dkf"); },
-       {"in.txt", "sock.dkf"},
-       {},
-       1,
-       invalid("sock.dkf") +
+      {.what = "swapped arguments in a folder the user may not write to",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("ro", 0755);
+             t.Make("ro/SOUPS.TXT", input, 0666);
+             t.Make("ro/SOUPS.DKF", converted, 0666);
+           },
+       .args = {"ro/SOUPS.DKF", "ro/SOUPS.TXT"},
+       .options = as_user,
+       .status = 1,
+       .err = invalid("ro/SOUPS.TXT") + ExportReason("ro/SOUPS.TXT"),
+       .out = "",
+       .files = {{"ro/SOUPS.TXT", input}, {"ro/SOUPS.DKF", converted}}},
+      {.what = "a link to a folder that is not there, its text ending in '/'",
+       .needs = kNeedsPosixProgram,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Link("to_nothere.dkf", "nothere/", ::geteuid());
+           },
+       .args = {"in.txt", "to_nothere.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("to_nothere.dkf") +
+              "rcpcnv: cannot create to_nothere.dkf: No such file or "
+              "directory\r\n",
+       .out = "",
+       .files = {{"nothere", kAbsent}}},
+      {.what = "a socket",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.Socket("sock.dkf"); },
+       .args = {"in.txt", "sock.dkf"},
+       .options = {},
+       .status = 1,
+       .err =
+           invalid("sock.dkf") +
            "rcpcnv: sock.dkf is a socket, where no file can be written; name "
            "another output file\r\n",
-       "",
-       {}},
-      {"too few descriptors for a temporary file (ulimit -n 5)",
-       kNeedsPlainBuild,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
-       {"in.txt", "out.dkf"},
-       {.open_files_limit = 5},
-       1,
-       no_temporary("out.dkf", "Too many open files"),
-       "",
-       {{"out.dkf", old}}},
-      {"a file system out of inodes",
-       kNeedsMounts,
-       [&](EdgeTest& t) {
-         t.Folder("small", 0755);
-         t.Mount("small", "tmpfs", "none", "nr_inodes=2,size=64k");
-         t.WriteFile("small/out.dkf", old);
-       },
-       {"in.txt", "small/out.dkf"},
-       {},
-       1,
-       no_temporary("small/out.dkf", "No space left on device"),
-       "",
-       {{"small/out.dkf", old}}},
-      {"a new output by a name of 4090 characters",
-       kNeedsNothing,
-       [](EdgeTest&) {},
-       {"in.txt", long_name},
-       {},
-       0,
-       ConvertingConsole("in.txt", long_name),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"an existing output by a name of 4090 characters",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
-       {"in.txt", long_name},
-       {},
-       0,
-       ConvertingConsole("in.txt", long_name),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"the longest name that converts (4127 characters)",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
-       {"in.txt", longest_name},
-       {},
-       0,
-       ConvertingConsole("in.txt", longest_name),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"a name of 4128 characters",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
-       {"in.txt", too_long_name},
-       {},
-       1,
-       invalid(too_long_name) + "rcpcnv: cannot create " + too_long_name +
-           ": File name too long\r\n",
-       "",
-       {{"out.dkf", old}}},
-      {"a link that leads to itself, on the way to the output",
-       kNeedsNothing,
-       [&](EdgeTest&) {
-         std::filesystem::create_symlink("loop", Path("loop"));
-       },
-       {"in.txt", "loop/out.dkf"},
-       {},
-       1,
-       invalid("loop/out.dkf") +
-           "rcpcnv: cannot create loop/out.dkf: Too many levels of symbolic "
-           "links\r\n",
-       "",
-       {}},
-      {"a link that leads to itself, as the output",
-       kNeedsNothing,
-       [&](EdgeTest&) {
-         std::filesystem::create_symlink("loop", Path("loop"));
-       },
-       {"in.txt", "loop"},
-       {},
-       1,
-       invalid("loop") +
+       .out = "",
+       .files = {}},
+      {.what = "too few descriptors for a temporary file (ulimit -n 5)",
+       .needs = kNeedsPlainBuild,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.open_files_limit = 5},
+       .status = 1,
+       .err = no_temporary("out.dkf", "Too many open files"),
+       .out = "",
+       .files = {{"out.dkf", old}}},
+      {.what = "a file system out of inodes",
+       .needs = kNeedsMounts,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("small", 0755);
+             t.Mount("small", "tmpfs", "none", "nr_inodes=2,size=64k");
+             t.WriteFile("small/out.dkf", old);
+           },
+       .args = {"in.txt", "small/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = no_temporary("small/out.dkf", "No space left on device"),
+       .out = "",
+       .files = {{"small/out.dkf", old}}},
+      {.what = "a new output by a name of 4090 characters",
+       .needs = kNeedsNothing,
+       .arrange = [](EdgeTest&) {},
+       .args = {"in.txt", long_name},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", long_name),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "an existing output by a name of 4090 characters",
+       .needs = kNeedsNothing,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       .args = {"in.txt", long_name},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", long_name),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "the longest name that converts (4127 characters)",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       .args = {"in.txt", longest_name},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", longest_name),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "a name of 4128 characters",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       .args = {"in.txt", too_long_name},
+       .options = {},
+       .status = 1,
+       .err = invalid(too_long_name) + "rcpcnv: cannot create " +
+              too_long_name + ": File name too long\r\n",
+       .out = "",
+       .files = {{"out.dkf", old}}},
+      {.what = "a link that leads to itself, on the way to the output",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest&) {
+             std::filesystem::create_symlink("loop", Path("loop"));
+           },
+       .args = {"in.txt", "loop/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("loop/out.dkf") +
+              "rcpcnv: cannot create loop/out.dkf: Too many levels of symbolic "
+              "links\r\n",
+       .out = "",
+       .files = {}},
+      {.what = "a link that leads to itself, as the output",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest&) {
+             std::filesystem::create_symlink("loop", Path("loop"));
+           },
+       .args = {"in.txt", "loop"},
+       .options = {},
+       .status = 1,
+       .err =
+           invalid("loop") +
            "rcpcnv: cannot create loop: Too many levels of symbolic links\r\n",
-       "",
-       {}},
-      {"a last part of 256 bytes",
-       kNeedsNothing,
-       [](EdgeTest&) {},
-       {"in.txt", std::string(256, 'n')},
-       {},
-       1,
-       invalid(std::string(256, 'n')) + "rcpcnv: cannot create " +
-           std::string(256, 'n') + ": File name too long\r\n",
-       "",
-       {}},
-      {"another user's link in a sticky world-writable folder, run as root",
-       kNeedsRoot,
-       [](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Folder("priv", 0700);
-         t.Make("priv/victim", "victim\n", 0600);
-         t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       1,
-       invalid("pub/out.dkf") +
-           "rcpcnv: not following the symbolic link pub/out.dkf" + not_followed,
-       "",
-       {{"priv/victim", "victim\n", 0600, 0, 0}}},
-      {"another user's dangling link in a sticky world-writable folder",
-       kNeedsRoot,
-       [](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Folder("priv", 0700);
-         t.Link("pub/out.dkf", "../priv/new.dkf", kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       1,
-       invalid("pub/out.dkf") +
-           "rcpcnv: not following the symbolic link pub/out.dkf" + not_followed,
-       "",
-       {{"priv/new.dkf", kAbsent}}},
-      {"the folder owner's link in a sticky world-writable folder",
-       kNeedsRoot,
-       [](EdgeTest& t) {
-         t.Folder("pub", 01777, kOtherUser, kOtherUser);
-         t.Folder("priv", 0700);
-         t.Make("priv/victim", kOldImportFile, 0600);
-         t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "pub/out.dkf"),
-       "progress",
-       {{"priv/victim", converted, 0600, 0, 0}}},
-      {"the lower file of an overlay as the output of its merged view",
-       kNeedsOverlay,
-       [](EdgeTest& t) { t.Overlay(); },
-       {"ov/merged/in.txt", "ov/lower/in.txt"},
-       {},
-       1,
-       invalid("ov/lower/in.txt") + ExportReason("ov/lower/in.txt"),
-       "",
-       {{"ov/lower/in.txt", input}, {"ov/upper/in.txt", kAbsent}}},
-      {"the upper file of an overlay as the output of its merged view",
-       kNeedsOverlay,
-       [&](EdgeTest& t) {
-         t.Overlay();
-         t.WriteFile("ov/merged/in.txt", input);  // copied up
-       },
-       {"ov/merged/in.txt", "ov/upper/in.txt"},
-       {},
-       1,
-       invalid("ov/upper/in.txt") + ExportReason("ov/upper/in.txt"),
-       "",
-       {{"ov/upper/in.txt", input}}},
-      {"progress appended to the lower file of the overlay's input",
-       kNeedsOverlay,
-       [](EdgeTest& t) { t.Overlay(); },
-       {"ov/merged/in.txt", "o.dkf"},
-       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "ov/lower/in.txt"},
-       1,
-       "rcpcnv: standard output is the input file ov/merged/in.txt; send it "
-       "to another file\r\n",
-       "",
-       {{"ov/lower/in.txt", input}, {"o.dkf", kAbsent}}},
-      {"progress appended to the lower file of an input that is no export",
-       kNeedsOverlay,
-       [](EdgeTest& t) {
-         t.Overlay();
-         t.WriteFile("ov/lower/in.txt", "Title,Category\r\n");
-       },
-       {"ov/merged/in.txt", "o.dkf"},
-       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "ov/lower/in.txt"},
-       1,
-       "rcpcnv: standard output is the input file ov/merged/in.txt; send it "
-       "to another file\r\n",
-       "",
-       {{"ov/lower/in.txt", "Title,Category\r\n"}, {"o.dkf", kAbsent}}},
-      {"a 0640 file of a group the user is in, not the primary one",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("shared", 0755, kUser, kSharedGroup);
-         t.Make("shared/out.dkf", old, 0640, kUser, kSharedGroup);
-       },
-       {"in.txt", "shared/out.dkf"},
-       as_user,
-       0,
-       ConvertingConsole("in.txt", "shared/out.dkf"),
-       "progress",
-       {{"shared/out.dkf", converted, 0640, kUser, kSharedGroup}}},
-      {"a 0644 file of a group the user is not in: bits of others cleared",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("shared", 0755, kUser, kSharedGroup);
-         t.Make("shared/out.dkf", old, 0644, kUser, kOtherGroup);
-       },
-       {"in.txt", "shared/out.dkf"},
-       as_user,
-       0,
-       ConvertingConsole("in.txt", "shared/out.dkf"),
-       "progress",
-       {{"shared/out.dkf", converted, 0600, kUser, kUserGroup}}},
-      {"a user's 0600 file converted by root (sudo)",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("home", 0755, kUser, kUserGroup);
-         t.Make("home/out.dkf", old, 0600, kUser, kUserGroup);
-       },
-       {"in.txt", "home/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "home/out.dkf"),
-       "progress",
-       {{"home/out.dkf", converted, 0600, kUser, kUserGroup}}},
-      {"an existing output in an append-only folder (chattr +a)",
-       kNeedsFolderFlags,
-       [](EdgeTest& t) {
-         t.LockedFolder(FS_APPEND_FL, {"small/locked/out.dkf"});
-       },
-       {"in.txt", "small/locked/out.dkf"},
-       {},
-       1,
-       invalid("small/locked/out.dkf") + "rcpcnv: the folder of " +
-           "small/locked/out.dkf" + append_only,
-       "",
-       {{"small/locked/out.dkf", old}}},
-      {"a new output in an append-only folder (chattr +a)",
-       kNeedsFolderFlags,
-       [](EdgeTest& t) { t.LockedFolder(FS_APPEND_FL, {}); },
-       {"in.txt", "small/locked/new.dkf"},
-       {},
-       1,
-       invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
-           "small/locked/new.dkf" + append_only,
-       "",
-       {{"small/locked/new.dkf", kAbsent}}},
-      {"a new output in an append-only drop-box folder (0333, chattr +a)",
-       kNeedsFolderFlags | kNeedsRoot,
-       [](EdgeTest& t) {
-         t.Folder("small", 0755);
-         t.Mount("small", "tmpfs", "none", "size=64k");
-         t.Folder("small/locked", 0333, kUser, kUserGroup);
-         ASSERT_TRUE(t.MarkFolder("small/locked", FS_APPEND_FL));
-       },
-       {"in.txt", "small/locked/new.dkf"},
-       {.obey_permissions_if_root = true, .user = kUser, .group = kUserGroup},
-       1,
-       invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
-           "small/locked/new.dkf" + append_only,
-       "",
-       {{"small/locked/new.dkf", kAbsent}}},
-      {"an existing output in an immutable folder (chattr +i)",
-       kNeedsFolderFlags,
-       [](EdgeTest& t) {
-         t.LockedFolder(FS_IMMUTABLE_FL, {"small/locked/out.dkf"});
-       },
-       {"in.txt", "small/locked/out.dkf"},
-       {},
-       1,
-       invalid("small/locked/out.dkf") +
-           "rcpcnv: the folder of small/locked/out.dkf is immutable (chattr "
-           "+i): nothing in it may be added, renamed or replaced\r\n",
-       "",
-       {{"small/locked/out.dkf", old}}},
-      {"a 0640 file without an ACL in a folder with a default ACL",
-       kNeedsAcl,
-       [&](EdgeTest& t) {
-         t.Folder("acl", 0755);
-         t.Make("acl/out.dkf", old, 0640);
-         t.SetAcl("-d -m u:5555:rwx", "acl");
-       },
-       {"in.txt", "acl/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "acl/out.dkf"),
-       "progress",
-       {{"acl/out.dkf", converted, 0640, -1, -1, no_acl}}},
-      {"a new file in a folder whose default ACL keeps others out",
-       kNeedsAcl,
-       [&](EdgeTest& t) {
-         t.Folder("acl", 0755);
-         t.SetAcl("-d -m o::---", "acl");
-       },
-       {"in.txt", "acl/new.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "acl/new.dkf"),
-       "progress",
-       {{"acl/new.dkf", converted, 0640, -1, -1,
-         "user::rw-\ngroup::r--\nother::---\n\n"}}},
-      {"a file with an ACL of its own in a folder with another default ACL",
-       kNeedsAcl,
-       [&](EdgeTest& t) {
-         t.Folder("acl", 0755);
-         t.Make("acl/out.dkf", old, 0640);
-         t.SetAcl("-m u:5555:r", "acl/out.dkf");
-         t.SetAcl("-d -m u:6666:rwx", "acl");
-       },
-       {"in.txt", "acl/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "acl/out.dkf"),
-       "progress",
-       {{"acl/out.dkf", converted, 0640, -1, -1,
-         "user::rw-\nuser:5555:r--\ngroup::r--\nmask::r--\nother::---\n\n"}}},
-      {"an empty conversion over a file with a capability (setcap)",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.WriteFile("empty.txt", "");
-         t.Make("out.dkf", old, 0755);
-         t.GiveCapability("out.dkf");
-       },
-       {"empty.txt", "out.dkf"},
-       {},
-       0,
-       ConvertingConsole("empty.txt", "out.dkf"),
-       "End of File!\r\n",
-       {{"out.dkf", "", 0755, 0, 0, {}, 0}}},
-      {"another user's 0664 file of a group the user is in",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("shared", 0775, kOtherUser, kSharedGroup);
-         t.Make("shared/out.dkf", old, 0664, kOtherUser, kSharedGroup);
-       },
-       {"in.txt", "shared/out.dkf"},
-       as_user,
-       0,
-       ConvertingConsole("in.txt", "shared/out.dkf"),
-       "progress",
-       {{"shared/out.dkf", converted, 0664, kUser, kSharedGroup}}},
-      {"without statx, a plain file",
-       kNeedsStrace,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
-       {"in.txt", "out.dkf"},
-       WithoutStatx(),
-       0,
-       ConvertingConsole("in.txt", "out.dkf"),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"without statx, a file bound onto the output from another file system",
-       kNeedsStrace | kNeedsMounts,
-       [&](EdgeTest& t) {
-         t.Folder("other", 0755);
-         t.Mount("other", "tmpfs", "none", "size=64k");
-         t.WriteFile("other/file", old);
-         t.WriteFile("out.dkf", old);
-         t.Bind("other/file", "out.dkf");
-       },
-       {"in.txt", "out.dkf"},
-       WithoutStatx(),
-       1,
-       invalid("out.dkf") +
-           "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
-       "",
-       {{"out.dkf", old}}},
+       .out = "",
+       .files = {}},
+      {.what = "a last part of 256 bytes",
+       .needs = kNeedsNothing,
+       .arrange = [](EdgeTest&) {},
+       .args = {"in.txt", std::string(256, 'n')},
+       .options = {},
+       .status = 1,
+       .err = invalid(std::string(256, 'n')) + "rcpcnv: cannot create " +
+              std::string(256, 'n') + ": File name too long\r\n",
+       .out = "",
+       .files = {}},
+      {.what =
+           "another user's link in a sticky world-writable folder, run as root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Folder("priv", 0700);
+             t.Make("priv/victim", "victim\n", 0600);
+             t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("pub/out.dkf") +
+              "rcpcnv: not following the symbolic link pub/out.dkf" +
+              not_followed,
+       .out = "",
+       .files = {{"priv/victim", "victim\n", 0600, 0, 0}}},
+      {.what = "another user's dangling link in a sticky world-writable folder",
+       .needs = kNeedsRoot,
+       .arrange =
+           [](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Folder("priv", 0700);
+             t.Link("pub/out.dkf", "../priv/new.dkf", kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("pub/out.dkf") +
+              "rcpcnv: not following the symbolic link pub/out.dkf" +
+              not_followed,
+       .out = "",
+       .files = {{"priv/new.dkf", kAbsent}}},
+      {.what = "the folder owner's link in a sticky world-writable folder",
+       .needs = kNeedsRoot,
+       .arrange =
+           [](EdgeTest& t) {
+             t.Folder("pub", 01777, kOtherUser, kOtherUser);
+             t.Folder("priv", 0700);
+             t.Make("priv/victim", kOldImportFile, 0600);
+             t.Link("pub/out.dkf", "../priv/victim", kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "pub/out.dkf"),
+       .out = "progress",
+       .files = {{"priv/victim", converted, 0600, 0, 0}}},
+      {.what = "the lower file of an overlay as the output of its merged view",
+       .needs = kNeedsOverlay,
+       .arrange = [](EdgeTest& t) { t.Overlay(); },
+       .args = {"ov/merged/in.txt", "ov/lower/in.txt"},
+       .options = {},
+       .status = 1,
+       .err = invalid("ov/lower/in.txt") + ExportReason("ov/lower/in.txt"),
+       .out = "",
+       .files = {{"ov/lower/in.txt", input}, {"ov/upper/in.txt", kAbsent}}},
+      {.what = "the upper file of an overlay as the output of its merged view",
+       .needs = kNeedsOverlay,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Overlay();
+             t.WriteFile("ov/merged/in.txt", input);  // copied up
+           },
+       .args = {"ov/merged/in.txt", "ov/upper/in.txt"},
+       .options = {},
+       .status = 1,
+       .err = invalid("ov/upper/in.txt") + ExportReason("ov/upper/in.txt"),
+       .out = "",
+       .files = {{"ov/upper/in.txt", input}}},
+      {.what = "progress appended to the lower file of the overlay's input",
+       .needs = kNeedsOverlay,
+       .arrange = [](EdgeTest& t) { t.Overlay(); },
+       .args = {"ov/merged/in.txt", "o.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "ov/lower/in.txt"},
+       .status = 1,
+       .err = "rcpcnv: standard output is the input file ov/merged/in.txt; "
+              "send it "
+              "to another file\r\n",
+       .out = "",
+       .files = {{"ov/lower/in.txt", input}, {"o.dkf", kAbsent}}},
+      {.what =
+           "progress appended to the lower file of an input that is no export",
+       .needs = kNeedsOverlay,
+       .arrange =
+           [](EdgeTest& t) {
+             t.Overlay();
+             t.WriteFile("ov/lower/in.txt", "Title,Category\r\n");
+           },
+       .args = {"ov/merged/in.txt", "o.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "ov/lower/in.txt"},
+       .status = 1,
+       .err = "rcpcnv: standard output is the input file ov/merged/in.txt; "
+              "send it "
+              "to another file\r\n",
+       .out = "",
+       .files = {{"ov/lower/in.txt", "Title,Category\r\n"},
+                 {"o.dkf", kAbsent}}},
+      {.what = "a 0640 file of a group the user is in, not the primary one",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("shared", 0755, kUser, kSharedGroup);
+             t.Make("shared/out.dkf", old, 0640, kUser, kSharedGroup);
+           },
+       .args = {"in.txt", "shared/out.dkf"},
+       .options = as_user,
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "shared/out.dkf"),
+       .out = "progress",
+       .files = {{"shared/out.dkf", converted, 0640, kUser, kSharedGroup}}},
+      {.what =
+           "a 0644 file of a group the user is not in: bits of others cleared",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("shared", 0755, kUser, kSharedGroup);
+             t.Make("shared/out.dkf", old, 0644, kUser, kOtherGroup);
+           },
+       .args = {"in.txt", "shared/out.dkf"},
+       .options = as_user,
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "shared/out.dkf"),
+       .out = "progress",
+       .files = {{"shared/out.dkf", converted, 0600, kUser, kUserGroup}}},
+      {.what = "a user's 0600 file converted by root (sudo)",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/out.dkf", old, 0600, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "home/out.dkf"),
+       .out = "progress",
+       .files = {{"home/out.dkf", converted, 0600, kUser, kUserGroup}}},
+      {.what = "an existing output in an append-only folder (chattr +a)",
+       .needs = kNeedsFolderFlags,
+       .arrange =
+           [](EdgeTest& t) {
+             t.LockedFolder(FS_APPEND_FL, {"small/locked/out.dkf"});
+           },
+       .args = {"in.txt", "small/locked/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("small/locked/out.dkf") + "rcpcnv: the folder of " +
+              "small/locked/out.dkf" + append_only,
+       .out = "",
+       .files = {{"small/locked/out.dkf", old}}},
+      {.what = "a new output in an append-only folder (chattr +a)",
+       .needs = kNeedsFolderFlags,
+       .arrange = [](EdgeTest& t) { t.LockedFolder(FS_APPEND_FL, {}); },
+       .args = {"in.txt", "small/locked/new.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
+              "small/locked/new.dkf" + append_only,
+       .out = "",
+       .files = {{"small/locked/new.dkf", kAbsent}}},
+      {.what =
+           "a new output in an append-only drop-box folder (0333, chattr +a)",
+       .needs = kNeedsFolderFlags | kNeedsRoot,
+       .arrange =
+           [](EdgeTest& t) {
+             t.Folder("small", 0755);
+             t.Mount("small", "tmpfs", "none", "size=64k");
+             t.Folder("small/locked", 0333, kUser, kUserGroup);
+             ASSERT_TRUE(t.MarkFolder("small/locked", FS_APPEND_FL));
+           },
+       .args = {"in.txt", "small/locked/new.dkf"},
+       .options = {.obey_permissions_if_root = true,
+                   .user = kUser,
+                   .group = kUserGroup},
+       .status = 1,
+       .err = invalid("small/locked/new.dkf") + "rcpcnv: the folder of " +
+              "small/locked/new.dkf" + append_only,
+       .out = "",
+       .files = {{"small/locked/new.dkf", kAbsent}}},
+      {.what = "an existing output in an immutable folder (chattr +i)",
+       .needs = kNeedsFolderFlags,
+       .arrange =
+           [](EdgeTest& t) {
+             t.LockedFolder(FS_IMMUTABLE_FL, {"small/locked/out.dkf"});
+           },
+       .args = {"in.txt", "small/locked/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("small/locked/out.dkf") +
+              "rcpcnv: the folder of small/locked/out.dkf is immutable (chattr "
+              "+i): nothing in it may be added, renamed or replaced\r\n",
+       .out = "",
+       .files = {{"small/locked/out.dkf", old}}},
+      {.what = "a 0640 file without an ACL in a folder with a default ACL",
+       .needs = kNeedsAcl,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("acl", 0755);
+             t.Make("acl/out.dkf", old, 0640);
+             t.SetAcl("-d -m u:5555:rwx", "acl");
+           },
+       .args = {"in.txt", "acl/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "acl/out.dkf"),
+       .out = "progress",
+       .files = {{"acl/out.dkf", converted, 0640, -1, -1, no_acl}}},
+      {.what = "a new file in a folder whose default ACL keeps others out",
+       .needs = kNeedsAcl,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("acl", 0755);
+             t.SetAcl("-d -m o::---", "acl");
+           },
+       .args = {"in.txt", "acl/new.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "acl/new.dkf"),
+       .out = "progress",
+       .files = {{"acl/new.dkf", converted, 0640, -1, -1,
+                  "user::rw-\ngroup::r--\nother::---\n\n"}}},
+      {.what =
+           "a file with an ACL of its own in a folder with another default ACL",
+       .needs = kNeedsAcl,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("acl", 0755);
+             t.Make("acl/out.dkf", old, 0640);
+             t.SetAcl("-m u:5555:r", "acl/out.dkf");
+             t.SetAcl("-d -m u:6666:rwx", "acl");
+           },
+       .args = {"in.txt", "acl/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "acl/out.dkf"),
+       .out = "progress",
+       .files = {{"acl/out.dkf", converted, 0640, -1, -1,
+                  "user::rw-\nuser:5555:r--\ngroup::r--\nmask::r--\nother::---"
+                  "\n\n"}}},
+      {.what = "an empty conversion over a file with a capability (setcap)",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("empty.txt", "");
+             t.Make("out.dkf", old, 0755);
+             t.GiveCapability("out.dkf");
+           },
+       .args = {"empty.txt", "out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("empty.txt", "out.dkf"),
+       .out = "End of File!\r\n",
+       .files = {{"out.dkf", "", 0755, 0, 0, {}, 0}}},
+      {.what = "another user's 0664 file of a group the user is in",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("shared", 0775, kOtherUser, kSharedGroup);
+             t.Make("shared/out.dkf", old, 0664, kOtherUser, kSharedGroup);
+           },
+       .args = {"in.txt", "shared/out.dkf"},
+       .options = as_user,
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "shared/out.dkf"),
+       .out = "progress",
+       .files = {{"shared/out.dkf", converted, 0664, kUser, kSharedGroup}}},
+      {.what = "without statx, a plain file",
+       .needs = kNeedsStrace,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", old); },
+       .args = {"in.txt", "out.dkf"},
+       .options = WithoutStatx(),
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "out.dkf"),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "without statx, a file bound onto the output from another file "
+               "system",
+       .needs = kNeedsStrace | kNeedsMounts,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("other", 0755);
+             t.Mount("other", "tmpfs", "none", "size=64k");
+             t.WriteFile("other/file", old);
+             t.WriteFile("out.dkf", old);
+             t.Bind("other/file", "out.dkf");
+           },
+       .args = {"in.txt", "out.dkf"},
+       .options = WithoutStatx(),
+       .status = 1,
+       .err = invalid("out.dkf") +
+              "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
+       .out = "",
+       .files = {{"out.dkf", old}}},
   };
 
   RunCases(cases, Available(), input, plain.out);
@@ -1418,278 +1454,309 @@ TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
   };
   const RunOptions as_user = {.user = kUser, .group = kUserGroup};
   const EdgeCase cases[] = {
-      {"another collection named as the output by a slip",
-       kNeedsNothing,
-       [&](EdgeTest& t) {
-         t.WriteFile("FAMILY.TXT", input);
-         t.WriteFile("SOUTHERN.TXT", southern);
-       },
-       {"FAMILY.TXT", "SOUTHERN.TXT"},
-       {},
-       1,
-       invalid("SOUTHERN.TXT") + ExportReason("SOUTHERN.TXT"),
-       "",
-       {{"SOUTHERN.TXT", southern}, {"FAMILY.TXT", input}}},
-      {"a copy of the input as the output",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("copy.txt", input); },
-       {"in.txt", "copy.txt"},
-       {},
-       1,
-       invalid("copy.txt") + ExportReason("copy.txt"),
-       "",
-       {{"copy.txt", input}}},
-      {"the input through a FUSE view of its folder",
-       kNeedsBindfs,
-       [&](EdgeTest& t) {
-         t.Folder("src", 0755);
-         t.WriteFile("src/in.txt", input);
-         t.Bindfs("src", "view");
-       },
-       {"src/in.txt", "view/in.txt"},
-       {},
-       1,
-       invalid("view/in.txt") + ExportReason("view/in.txt"),
-       "",
-       {{"src/in.txt", input}}},
-      {"progress appended to the input through a FUSE view of its folder",
-       kNeedsBindfs,
-       [&](EdgeTest& t) {
-         t.Folder("src", 0755);
-         t.WriteFile("src/in.txt", input);
-         t.Bindfs("src", "view");
-       },
-       {"src/in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "view/in.txt"},
-       1,
-       "rcpcnv: standard output is a file that looks like an MKC export; "
-       "send it to another file\r\n",
-       "",
-       {{"src/in.txt", input}, {"out.dkf", kAbsent}}},
-      {"an export saved again with a byte-order mark",
-       kNeedsNothing,
-       [&](EdgeTest& t) {
-         t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
-       },
-       {"in.txt", "EDITED.TXT"},
-       {},
-       1,
-       invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
-       "",
-       {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}}},
-      {"an export led by a blank line",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("EDITED.TXT", "\r\n" + southern); },
-       {"in.txt", "EDITED.TXT"},
-       {},
-       1,
-       invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
-       "",
-       {{"EDITED.TXT", "\r\n" + southern}}},
-      {"an export saved as UTF-16",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
-       {"in.txt", "WIDE.TXT"},
-       {},
-       1,
-       invalid("WIDE.TXT") + ExportReason("WIDE.TXT"),
-       "",
-       {{"WIDE.TXT", kUtf16Export}}},
-      {"several files given at once, notes as the output",
-       kNeedsNothing,
-       [&](EdgeTest& t) {
-         t.WriteFile("Grandma notes.txt", "Pie: less sugar.\r\n");
-         t.WriteFile("pie.jpg", "\xFF\xD8\xFF\xE0 picture");
-       },
-       {"in.txt", "Grandma notes.txt", "pie.jpg"},
-       {},
-       1,
-       invalid("Grandma notes.txt") + OtherFileReason("Grandma notes.txt"),
-       "",
-       {{"Grandma notes.txt", "Pie: less sugar.\r\n"},
-        {"pie.jpg", "\xFF\xD8\xFF\xE0 picture"}}},
-      {"an output whose first bytes fail to read",
-       kNeedsStrace,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", southern); },
-       {"in.txt", "out.dkf"},
-       FailingCalls("pread64", "EIO", Path("out.dkf")),
-       1,
-       invalid("out.dkf") + UnreadableReason("out.dkf", "Input/output error"),
-       "",
-       {{"out.dkf", southern}}},
-      {"an import file whose first bytes fail to read",
-       kNeedsStrace,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", kOldImportFile); },
-       {"in.txt", "out.dkf"},
-       FailingCalls("pread64", "EIO", Path("out.dkf")),
-       1,
-       invalid("out.dkf") + UnreadableReason("out.dkf", "Input/output error"),
-       "",
-       {{"out.dkf", kOldImportFile}}},
-      {"progress appended to an export saved again with a byte-order mark",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) {
-         t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
-       },
-       {"in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile, .stdout_file = "EDITED.TXT"},
-       1,
-       "rcpcnv: standard output is a file that looks like an MKC export; "
-       "send it to another file\r\n",
-       "",
-       {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}, {"out.dkf", kAbsent}}},
-      {"messages appended to an export saved as UTF-16",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
-       {"in.txt", "out.dkf"},
-       {.stderr_file = "WIDE.TXT"},
-       1,
-       "",
-       "rcpcnv: standard error is a file that looks like an MKC export; "
-       "send it to another file\r\n",
-       {{"WIDE.TXT", kUtf16Export}, {"out.dkf", kAbsent}}},
-      {"progress appended to a log that cannot be checked without /proc",
-       kNeedsMounts | kNeedsPlainBuild,
-       [&](EdgeTest& t) { t.WriteFile("log", "earlier\r\n"); },
-       {"in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "log",
-        .without_proc = true},
-       1,
-       kUncheckedStream,
-       "",
-       {{"log", "earlier\r\n"}, {"out.dkf", kAbsent}}},
-      {"progress appended to an empty log without /proc",
-       kNeedsMounts | kNeedsPlainBuild,
-       [&](EdgeTest& t) { t.WriteFile("log", ""); },
-       {"in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "log",
-        .without_proc = true},
-       0,
-       ConvertingConsole("in.txt", "out.dkf"),
-       "",
-       {{"log", plain.out}, {"out.dkf", converted}}},
-      {"progress appended to a log and to an import file",
-       kNeedsPosixProgram,
-       [&](EdgeTest& t) {
-         t.WriteFile("log", "earlier\r\n");
-         t.WriteFile("old.dkf", kOldImportFile);
-       },
-       {"in.txt", "out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "log",
-        .stderr_file = "old.dkf"},
-       0,
-       "",
-       "",
-       {{"log", "earlier\r\n" + plain.out},
-        {"old.dkf", kOldImportFile + ConvertingConsole("in.txt", "out.dkf")},
-        {"out.dkf", converted}}},
-      {"an empty output",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", ""); },
-       {"in.txt", "out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "out.dkf"),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"an import file of an earlier run",
-       kNeedsNothing,
-       [&](EdgeTest& t) { t.WriteFile("out.dkf", converted.substr(0, 400)); },
-       {"in.txt", "out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "out.dkf"),
-       "progress",
-       {{"out.dkf", converted}}},
-      {"a 0200 file the user may not read",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("home", 0755, kUser, kUserGroup);
-         t.Make("home/out.dkf", southern, 0200, kUser, kUserGroup);
-       },
-       {"in.txt", "home/out.dkf"},
-       as_user,
-       1,
-       invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
-       "",
-       {{"home/out.dkf", southern, 0200, kUser, kUserGroup}}},
-      {"an empty 0200 file the user may not read",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("home", 0755, kUser, kUserGroup);
-         t.Make("home/out.dkf", "", 0200, kUser, kUserGroup);
-       },
-       {"in.txt", "home/out.dkf"},
-       as_user,
-       1,
-       invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
-       "",
-       {{"home/out.dkf", "", 0200, kUser, kUserGroup}}},
-      {"the input through a FUSE view that shows it write-only",
-       kNeedsRoot | kNeedsBindfs,
-       [&](EdgeTest& t) {
-         t.Folder("src", 0755, kUser, kUserGroup);
-         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
-         t.Bindfs("src", "view", "-o allow_other -p a-r");
-       },
-       {"src/in.txt", "view/in.txt"},
-       as_user,
-       1,
-       invalid("view/in.txt") + UnreadableReason("view/in.txt"),
-       "",
-       {{"src/in.txt", input}}},
-      {"progress appended to the input through a FUSE view that shows it "
-       "write-only",
-       kNeedsRoot | kNeedsBindfs,
-       [&](EdgeTest& t) {
-         t.Folder("src", 0755, kUser, kUserGroup);
-         t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
-         t.Bindfs("src", "view", "-o allow_other -p a-r");
-         t.Folder("home", 0755, kUser, kUserGroup);
-       },
-       {"src/in.txt", "home/out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "view/in.txt",
-        .user = kUser,
-        .group = kUserGroup},
-       1,
-       kUncheckedStream,
-       "",
-       {{"src/in.txt", input}, {"home/out.dkf", kAbsent}}},
-      {"progress into an empty 0200 file the user may not read",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("home", 0755, kUser, kUserGroup);
-         t.Make("home/log", "", 0200, kUser, kUserGroup);
-       },
-       {"in.txt", "home/out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "home/log",
-        .user = kUser,
-        .group = kUserGroup},
-       0,
-       ConvertingConsole("in.txt", "home/out.dkf"),
-       "",
-       {{"home/out.dkf", converted}, {"home/log", plain.out, 0200}}},
-      {"progress appended to root's log that the user may not read, opened "
-       "for the run as sudo or a service manager opens it",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("home", 0755, kUser, kUserGroup);
-         t.Make("home/log", "earlier\r\n", 0600);
-       },
-       {"in.txt", "home/out.dkf"},
-       {.stdout_to = Stdout::kAppendToFile,
-        .stdout_file = "home/log",
-        .user = kUser,
-        .group = kUserGroup},
-       1,
-       kUncheckedStream,
-       "",
-       {{"home/out.dkf", kAbsent}, {"home/log", "earlier\r\n"}}},
+      {.what = "another collection named as the output by a slip",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("FAMILY.TXT", input);
+             t.WriteFile("SOUTHERN.TXT", southern);
+           },
+       .args = {"FAMILY.TXT", "SOUTHERN.TXT"},
+       .options = {},
+       .status = 1,
+       .err = invalid("SOUTHERN.TXT") + ExportReason("SOUTHERN.TXT"),
+       .out = "",
+       .files = {{"SOUTHERN.TXT", southern}, {"FAMILY.TXT", input}}},
+      {.what = "a copy of the input as the output",
+       .needs = kNeedsNothing,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("copy.txt", input); },
+       .args = {"in.txt", "copy.txt"},
+       .options = {},
+       .status = 1,
+       .err = invalid("copy.txt") + ExportReason("copy.txt"),
+       .out = "",
+       .files = {{"copy.txt", input}}},
+      {.what = "the input through a FUSE view of its folder",
+       .needs = kNeedsBindfs,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("src", 0755);
+             t.WriteFile("src/in.txt", input);
+             t.Bindfs("src", "view");
+           },
+       .args = {"src/in.txt", "view/in.txt"},
+       .options = {},
+       .status = 1,
+       .err = invalid("view/in.txt") + ExportReason("view/in.txt"),
+       .out = "",
+       .files = {{"src/in.txt", input}}},
+      {.what =
+           "progress appended to the input through a FUSE view of its folder",
+       .needs = kNeedsBindfs,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("src", 0755);
+             t.WriteFile("src/in.txt", input);
+             t.Bindfs("src", "view");
+           },
+       .args = {"src/in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "view/in.txt"},
+       .status = 1,
+       .err =
+           "rcpcnv: standard output is a file that looks like an MKC export; "
+           "send it to another file\r\n",
+       .out = "",
+       .files = {{"src/in.txt", input}, {"out.dkf", kAbsent}}},
+      {.what = "an export saved again with a byte-order mark",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
+           },
+       .args = {"in.txt", "EDITED.TXT"},
+       .options = {},
+       .status = 1,
+       .err = invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
+       .out = "",
+       .files = {{"EDITED.TXT", "\xEF\xBB\xBF" + southern}}},
+      {.what = "an export led by a blank line",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest& t) { t.WriteFile("EDITED.TXT", "\r\n" + southern); },
+       .args = {"in.txt", "EDITED.TXT"},
+       .options = {},
+       .status = 1,
+       .err = invalid("EDITED.TXT") + ExportReason("EDITED.TXT"),
+       .out = "",
+       .files = {{"EDITED.TXT", "\r\n" + southern}}},
+      {.what = "an export saved as UTF-16",
+       .needs = kNeedsNothing,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
+       .args = {"in.txt", "WIDE.TXT"},
+       .options = {},
+       .status = 1,
+       .err = invalid("WIDE.TXT") + ExportReason("WIDE.TXT"),
+       .out = "",
+       .files = {{"WIDE.TXT", kUtf16Export}}},
+      {.what = "several files given at once, notes as the output",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("Grandma notes.txt", "Pie: less sugar.\r\n");
+             t.WriteFile("pie.jpg", "\xFF\xD8\xFF\xE0 picture");
+           },
+       .args = {"in.txt", "Grandma notes.txt", "pie.jpg"},
+       .options = {},
+       .status = 1,
+       .err =
+           invalid("Grandma notes.txt") + OtherFileReason("Grandma notes.txt"),
+       .out = "",
+       .files = {{"Grandma notes.txt", "Pie: less sugar.\r\n"},
+                 {"pie.jpg", "\xFF\xD8\xFF\xE0 picture"}}},
+      {.what = "an output whose first bytes fail to read",
+       .needs = kNeedsStrace,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", southern); },
+       .args = {"in.txt", "out.dkf"},
+       .options = FailingCalls("pread64", "EIO", Path("out.dkf")),
+       .status = 1,
+       .err = invalid("out.dkf") +
+              UnreadableReason("out.dkf", "Input/output error"),
+       .out = "",
+       .files = {{"out.dkf", southern}}},
+      {.what = "an import file whose first bytes fail to read",
+       .needs = kNeedsStrace,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", kOldImportFile); },
+       .args = {"in.txt", "out.dkf"},
+       .options = FailingCalls("pread64", "EIO", Path("out.dkf")),
+       .status = 1,
+       .err = invalid("out.dkf") +
+              UnreadableReason("out.dkf", "Input/output error"),
+       .out = "",
+       .files = {{"out.dkf", kOldImportFile}}},
+      {.what =
+           "progress appended to an export saved again with a byte-order mark",
+       .needs = kNeedsPosixProgram,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("EDITED.TXT", "\xEF\xBB\xBF" + southern);
+           },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "EDITED.TXT"},
+       .status = 1,
+       .err =
+           "rcpcnv: standard output is a file that looks like an MKC export; "
+           "send it to another file\r\n",
+       .out = "",
+       .files = {{"EDITED.TXT", "\xEF\xBB\xBF" + southern},
+                 {"out.dkf", kAbsent}}},
+      {.what = "messages appended to an export saved as UTF-16",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("WIDE.TXT", kUtf16Export); },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stderr_file = "WIDE.TXT"},
+       .status = 1,
+       .err = "",
+       .out = "rcpcnv: standard error is a file that looks like an MKC export; "
+              "send it to another file\r\n",
+       .files = {{"WIDE.TXT", kUtf16Export}, {"out.dkf", kAbsent}}},
+      {.what =
+           "progress appended to a log that cannot be checked without /proc",
+       .needs = kNeedsMounts | kNeedsPlainBuild,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("log", "earlier\r\n"); },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "log",
+                   .without_proc = true},
+       .status = 1,
+       .err = kUncheckedStream,
+       .out = "",
+       .files = {{"log", "earlier\r\n"}, {"out.dkf", kAbsent}}},
+      {.what = "progress appended to an empty log without /proc",
+       .needs = kNeedsMounts | kNeedsPlainBuild,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("log", ""); },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "log",
+                   .without_proc = true},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "out.dkf"),
+       .out = "",
+       .files = {{"log", plain.out}, {"out.dkf", converted}}},
+      {.what = "progress appended to a log and to an import file",
+       .needs = kNeedsPosixProgram,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("log", "earlier\r\n");
+             t.WriteFile("old.dkf", kOldImportFile);
+           },
+       .args = {"in.txt", "out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "log",
+                   .stderr_file = "old.dkf"},
+       .status = 0,
+       .err = "",
+       .out = "",
+       .files = {{"log", "earlier\r\n" + plain.out},
+                 {"old.dkf",
+                  kOldImportFile + ConvertingConsole("in.txt", "out.dkf")},
+                 {"out.dkf", converted}}},
+      {.what = "an empty output",
+       .needs = kNeedsNothing,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("out.dkf", ""); },
+       .args = {"in.txt", "out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "out.dkf"),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "an import file of an earlier run",
+       .needs = kNeedsNothing,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.WriteFile("out.dkf", converted.substr(0, 400));
+           },
+       .args = {"in.txt", "out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "out.dkf"),
+       .out = "progress",
+       .files = {{"out.dkf", converted}}},
+      {.what = "a 0200 file the user may not read",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/out.dkf", southern, 0200, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err = invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
+       .out = "",
+       .files = {{"home/out.dkf", southern, 0200, kUser, kUserGroup}}},
+      {.what = "an empty 0200 file the user may not read",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/out.dkf", "", 0200, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err = invalid("home/out.dkf") + UnreadableReason("home/out.dkf"),
+       .out = "",
+       .files = {{"home/out.dkf", "", 0200, kUser, kUserGroup}}},
+      {.what = "the input through a FUSE view that shows it write-only",
+       .needs = kNeedsRoot | kNeedsBindfs,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("src", 0755, kUser, kUserGroup);
+             t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+             t.Bindfs("src", "view", "-o allow_other -p a-r");
+           },
+       .args = {"src/in.txt", "view/in.txt"},
+       .options = as_user,
+       .status = 1,
+       .err = invalid("view/in.txt") + UnreadableReason("view/in.txt"),
+       .out = "",
+       .files = {{"src/in.txt", input}}},
+      {.what =
+           "progress appended to the input through a FUSE view that shows it "
+           "write-only",
+       .needs = kNeedsRoot | kNeedsBindfs,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("src", 0755, kUser, kUserGroup);
+             t.Make("src/in.txt", input, 0644, kUser, kUserGroup);
+             t.Bindfs("src", "view", "-o allow_other -p a-r");
+             t.Folder("home", 0755, kUser, kUserGroup);
+           },
+       .args = {"src/in.txt", "home/out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "view/in.txt",
+                   .user = kUser,
+                   .group = kUserGroup},
+       .status = 1,
+       .err = kUncheckedStream,
+       .out = "",
+       .files = {{"src/in.txt", input}, {"home/out.dkf", kAbsent}}},
+      {.what = "progress into an empty 0200 file the user may not read",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/log", "", 0200, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "home/log",
+                   .user = kUser,
+                   .group = kUserGroup},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "home/out.dkf"),
+       .out = "",
+       .files = {{"home/out.dkf", converted}, {"home/log", plain.out, 0200}}},
+      {.what =
+           "progress appended to root's log that the user may not read, opened "
+           "for the run as sudo or a service manager opens it",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/log", "earlier\r\n", 0600);
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = {.stdout_to = Stdout::kAppendToFile,
+                   .stdout_file = "home/log",
+                   .user = kUser,
+                   .group = kUserGroup},
+       .status = 1,
+       .err = kUncheckedStream,
+       .out = "",
+       .files = {{"home/out.dkf", kAbsent}, {"home/log", "earlier\r\n"}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }
@@ -1722,162 +1789,180 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
   const RunOptions in_user_namespace = {.wrapper = {"unshare", "-U", "-r"}};
   constexpr uid_t kThirdUser = 1235;
   const EdgeCase cases[] = {
-      {"another user's link to a folder on the way, run as root",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Folder("victim", 0700);
-         t.Make("victim/out.dkf", old, 0600);
-         t.Link("pub/sub", "../victim", kOtherUser);
-       },
-       {"in.txt", "pub/sub/out.dkf"},
-       {},
-       1,
-       invalid("pub/sub/out.dkf") +
-           "rcpcnv: not following the symbolic link pub/sub" + not_followed,
-       "",
-       {{"victim/out.dkf", old, 0600, 0, 0}}},
-      {"another user's link on the way to a new output, by an absolute name",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Folder("victim", 0700);
-         t.Link("pub/sub", Path("victim").string(), kOtherUser);
-       },
-       {"in.txt", Path("pub/sub/new.dkf").string()},
-       {},
-       1,
-       invalid(Path("pub/sub/new.dkf").string()) +
-           "rcpcnv: not following the symbolic link " +
-           Path("pub/sub").string() + not_followed,
-       "",
-       {{"victim/new.dkf", kAbsent}}},
-      {"the folder owner's link to a folder on the way",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777, kOtherUser, kOtherUser);
-         t.Folder("mine", 0700);
-         t.Link("pub/sub", "../mine", kOtherUser);
-       },
-       {"in.txt", "pub/sub/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "pub/sub/out.dkf"),
-       "progress",
-       {{"mine/out.dkf", converted}}},
-      {"another user's 0666 file, run as root",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       1,
-       not_written("pub/out.dkf"),
-       "",
-       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
-      {"another user's 0666 file, run as a user",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       as_user,
-       1,
-       not_written("pub/out.dkf"),
-       "",
-       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
-      {"another user's FIFO, run as root",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         ASSERT_EQ(::mkfifo(Path("pub/out.dkf").c_str(), 0666), 0);
-         ASSERT_EQ(::chown(Path("pub/out.dkf").c_str(), kOtherUser, kOtherUser),
-                   0);
-         t.HoldFifoReader("pub/out.dkf");
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       1,
-       not_written("pub/out.dkf"),
-       "",
-       {}},
-      {"the folder owner's file, run as root",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777, kOtherUser, kOtherUser);
-         t.Make("pub/out.dkf", old, 0644, kOtherUser, kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "pub/out.dkf"),
-       "progress",
-       {{"pub/out.dkf", converted, 0644, kOtherUser, kOtherUser}}},
-      {"the user's own file",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777);
-         t.Make("pub/out.dkf", old, 0644, kUser, kUserGroup);
-       },
-       {"in.txt", "pub/out.dkf"},
-       as_user,
-       0,
-       ConvertingConsole("in.txt", "pub/out.dkf"),
-       "progress",
-       {{"pub/out.dkf", converted, 0644, kUser, kUserGroup}}},
-      {"another user's file in a group's sticky folder, run as a user",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("team", 01770, 0, kSharedGroup);
-         t.Make("team/out.dkf", old, 0666, kOtherUser, kSharedGroup);
-       },
-       {"in.txt", "team/out.dkf"},
-       as_user,
-       1,
-       invalid("team/out.dkf") +
+      {.what = "another user's link to a folder on the way, run as root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Folder("victim", 0700);
+             t.Make("victim/out.dkf", old, 0600);
+             t.Link("pub/sub", "../victim", kOtherUser);
+           },
+       .args = {"in.txt", "pub/sub/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = invalid("pub/sub/out.dkf") +
+              "rcpcnv: not following the symbolic link pub/sub" + not_followed,
+       .out = "",
+       .files = {{"victim/out.dkf", old, 0600, 0, 0}}},
+      {.what = "another user's link on the way to a new output, by an absolute "
+               "name",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Folder("victim", 0700);
+             t.Link("pub/sub", Path("victim").string(), kOtherUser);
+           },
+       .args = {"in.txt", Path("pub/sub/new.dkf").string()},
+       .options = {},
+       .status = 1,
+       .err = invalid(Path("pub/sub/new.dkf").string()) +
+              "rcpcnv: not following the symbolic link " +
+              Path("pub/sub").string() + not_followed,
+       .out = "",
+       .files = {{"victim/new.dkf", kAbsent}}},
+      {.what = "the folder owner's link to a folder on the way",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777, kOtherUser, kOtherUser);
+             t.Folder("mine", 0700);
+             t.Link("pub/sub", "../mine", kOtherUser);
+           },
+       .args = {"in.txt", "pub/sub/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "pub/sub/out.dkf"),
+       .out = "progress",
+       .files = {{"mine/out.dkf", converted}}},
+      {.what = "another user's 0666 file, run as root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = not_written("pub/out.dkf"),
+       .out = "",
+       .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {.what = "another user's 0666 file, run as a user",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err = not_written("pub/out.dkf"),
+       .out = "",
+       .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {.what = "another user's FIFO, run as root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             ASSERT_EQ(::mkfifo(Path("pub/out.dkf").c_str(), 0666), 0);
+             ASSERT_EQ(
+                 ::chown(Path("pub/out.dkf").c_str(), kOtherUser, kOtherUser),
+                 0);
+             t.HoldFifoReader("pub/out.dkf");
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 1,
+       .err = not_written("pub/out.dkf"),
+       .out = "",
+       .files = {}},
+      {.what = "the folder owner's file, run as root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777, kOtherUser, kOtherUser);
+             t.Make("pub/out.dkf", old, 0644, kOtherUser, kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "pub/out.dkf"),
+       .out = "progress",
+       .files = {{"pub/out.dkf", converted, 0644, kOtherUser, kOtherUser}}},
+      {.what = "the user's own file",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Make("pub/out.dkf", old, 0644, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = as_user,
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "pub/out.dkf"),
+       .out = "progress",
+       .files = {{"pub/out.dkf", converted, 0644, kUser, kUserGroup}}},
+      {.what = "another user's file in a group's sticky folder, run as a user",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("team", 01770, 0, kSharedGroup);
+             t.Make("team/out.dkf", old, 0666, kOtherUser, kSharedGroup);
+           },
+       .args = {"in.txt", "team/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err =
+           invalid("team/out.dkf") +
            "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
-       "",
-       {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
-      {"a user's file in another user's group folder, replaced by root",
-       kNeedsRoot,
-       [&](EdgeTest& t) {
-         t.Folder("team", 01770, kOtherUser, kSharedGroup);
-         t.Make("team/out.dkf", old, 0644, kUser, kUserGroup);
-       },
-       {"in.txt", "team/out.dkf"},
-       {},
-       0,
-       ConvertingConsole("in.txt", "team/out.dkf"),
-       "progress",
-       {{"team/out.dkf", converted, 0644, kUser, kUserGroup}}},
-      {"owners from outside a user namespace, in a folder everyone may write",
-       kNeedsRoot | kNeedsUserNamespace,
-       [&](EdgeTest& t) {
-         t.Folder("pub", 01777, kThirdUser, kThirdUser);
-         t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
-       },
-       {"in.txt", "pub/out.dkf"},
-       in_user_namespace,
-       1,
-       not_written("pub/out.dkf"),
-       "",
-       {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
-      {"an owner from outside a user namespace, in a group's sticky folder",
-       kNeedsRoot | kNeedsUserNamespace,
-       [&](EdgeTest& t) {
-         t.Folder("team", 01770, kThirdUser, 0);
-         t.Make("team/out.dkf", old, 0666, kOtherUser, 0);
-       },
-       {"in.txt", "team/out.dkf"},
-       in_user_namespace,
-       1,
-       invalid("team/out.dkf") +
+       .out = "",
+       .files = {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
+      {.what = "a user's file in another user's group folder, replaced by root",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("team", 01770, kOtherUser, kSharedGroup);
+             t.Make("team/out.dkf", old, 0644, kUser, kUserGroup);
+           },
+       .args = {"in.txt", "team/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "team/out.dkf"),
+       .out = "progress",
+       .files = {{"team/out.dkf", converted, 0644, kUser, kUserGroup}}},
+      {.what = "owners from outside a user namespace, in a folder everyone may "
+               "write",
+       .needs = kNeedsRoot | kNeedsUserNamespace,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777, kThirdUser, kThirdUser);
+             t.Make("pub/out.dkf", old, 0666, kOtherUser, kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = in_user_namespace,
+       .status = 1,
+       .err = not_written("pub/out.dkf"),
+       .out = "",
+       .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {.what =
+           "an owner from outside a user namespace, in a group's sticky folder",
+       .needs = kNeedsRoot | kNeedsUserNamespace,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("team", 01770, kThirdUser, 0);
+             t.Make("team/out.dkf", old, 0666, kOtherUser, 0);
+           },
+       .args = {"in.txt", "team/out.dkf"},
+       .options = in_user_namespace,
+       .status = 1,
+       .err =
+           invalid("team/out.dkf") +
            "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
-       "",
-       {{"team/out.dkf", old, 0666, kOtherUser, 0}}},
+       .out = "",
+       .files = {{"team/out.dkf", old, 0666, kOtherUser, 0}}},
   };
   RunCases(cases, Available(), input, plain.out);
 }
