@@ -2132,10 +2132,19 @@ TEST_F(HeldRunTest, FileThatTakesTheNameDuringTheRunIsLeftAsItIs) {
       for (const std::string& call : c.wrapper_calls) {
         calls += (calls.empty() ? "" : ",") + call;
       }
-      options.wrapper = {"strace", "-f",
-                         "-o",     "/dev/null",
-                         "-e",     "trace=" + calls,
-                         "-e",     "inject=" + calls + ":error=EINVAL"};
+      // The leak check of a sanitized build cannot run under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.wrapper = {"strace",
+                         "-f",
+                         "-o",
+                         "/dev/null",
+                         "-E",
+                         std::string("ASAN_OPTIONS=") +
+                             (asan != nullptr ? asan : "") + ":detect_leaks=0",
+                         "-e",
+                         "trace=" + calls,
+                         "-e",
+                         "inject=" + calls + ":error=EINVAL"};
     }
     pid_t pid = StartHeld({"in.txt", "NEW.TXT"}, options);
     if (c.link) {
