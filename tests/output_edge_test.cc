@@ -1333,6 +1333,19 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .err = not_written("pub/out.dkf"),
        .out = "",
        .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
+      {.what = "another user's empty 0666 file, run as a user",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("pub", 01777);
+             t.Make("pub/out.dkf", "", 0666, kOtherUser, kOtherUser);
+           },
+       .args = {"in.txt", "pub/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err = not_written("pub/out.dkf"),
+       .out = "",
+       .files = {{"pub/out.dkf", "", 0666, kOtherUser, kOtherUser}}},
       {.what = "another user's 0666 file, run as a user",
        .needs = kNeedsRoot,
        .arrange =
