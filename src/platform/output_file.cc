@@ -43,7 +43,8 @@ OutputRefusal OutputFileState::LookAtExisting(NativeFile file) {
     return refusal_ = OutputRefusal::kUnreadable;
   }
   beginning_size_ = static_cast<std::size_t>(got);
-  if (rule_(beginning())) return OutputRefusal::kNone;
+  // Without a rule, nothing is replaced.
+  if (rule_ != nullptr && rule_(beginning())) return OutputRefusal::kNone;
   return refusal_ = OutputRefusal::kRuleRefused;
 }
 OutputRefusal OutputFile::refusal() const { return state_->refusal(); }

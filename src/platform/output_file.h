@@ -69,7 +69,7 @@ enum class OutputRefusal {
 
 // Told the first bytes of an existing regular file at the output's name
 // (all of them, for a file shorter than kBeginningSize), whether the run may
-// replace it.
+// replace it. A null rule replaces nothing.
 using ReplaceRule = bool (*)(std::string_view first_bytes);
 
 class OutputFile {
