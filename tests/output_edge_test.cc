@@ -448,7 +448,48 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
       " is append-only (chattr +a): files may be added to it, but none "
       "renamed or replaced\r\n";
   const std::string no_acl = "user::rw-\ngroup::r--\nother::---\n\n";
+  const std::string name_255 = std::string(251, 'n') + ".dkf";
+  const std::string folder_255(255, 'f');
+  // A file held open here (not by the runs) and deleted, reached as
+  // /proc/PID/fd/N, whose link text names a file that is there:
+  // "victim (deleted)".
+  const std::string held_name = Path("victim").string();
+  const int held =
+      ::open(held_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::unlink(held_name.c_str()), 0);
+  const std::string held_link =
+      "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(held);
   const EdgeCase cases[] = {
+      {.what = "an output name of 255 bytes, the longest a folder holds",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.WriteFile(name_255, old); },
+       .args = {"in.txt", name_255},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", name_255),
+       .out = "progress",
+       .files = {{name_255, converted}}},
+      {.what = "an output in a folder whose name is 255 bytes",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.Folder(folder_255, 0755); },
+       .args = {"in.txt", folder_255 + "/out.dkf"},
+       .options = {},
+       .status = 0,
+       .err = ConvertingConsole("in.txt", folder_255 + "/out.dkf"),
+       .out = "progress",
+       .files = {{folder_255 + "/out.dkf", converted}}},
+      {.what = "/proc/PID/fd/N of a deleted file beside a 'NAME (deleted)' "
+               "file",
+       .needs = kNeedsPosixProgram,
+       .arrange = [&](EdgeTest& t) { t.WriteFile("victim (deleted)", old); },
+       .args = {"in.txt", held_link},
+       .options = {},
+       .status = 1,
+       .err = invalid(held_link) + "rcpcnv: " + held_link +
+              " changed while it was checked, or leads to a deleted file\r\n",
+       .out = "",
+       .files = {{"victim (deleted)", old}}},
       {.what = "swapped arguments in a folder the user may not write to",
        .needs = kNeedsRoot,
        .arrange =
@@ -887,6 +928,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   };
 
   RunCases(cases, Available(), input, plain.out);
+  ::close(held);
 }
 
 // A FUSE view of an append-only folder hides the mark, so the rename fails
