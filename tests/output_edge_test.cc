@@ -141,6 +141,15 @@ class EdgeTest : public ProgramTest {
     for (const std::string& file : files) WriteFile(file, kOldOutput);
     ASSERT_TRUE(MarkFolder("small/locked", flags));
   }
+  // Gives the file `name` the extended attribute `attribute` (any
+  // namespace, as root may set them).
+  void SetAttribute(const std::string& name, const std::string& attribute,
+                    const std::string& value) {
+    ASSERT_EQ(::setxattr(Path(name).c_str(), attribute.c_str(), value.data(),
+                         value.size(), 0),
+              0)
+        << attribute;
+  }
   // A socket bound at `name`, as a program that listens there makes one.
   void Socket(const std::string& name) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -461,6 +470,22 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
   const std::string held_link =
       "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(held);
   const EdgeCase cases[] = {
+      {.what = "the user's own file with a security attribute, which only "
+               "root may set, run as the user",
+       .needs = kNeedsRoot,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("home", 0755, kUser, kUserGroup);
+             t.Make("home/out.dkf", old, 0640, kUser, kUserGroup);
+             t.SetAttribute("home/out.dkf", "security.rcpcnv-test", "kept");
+             t.SetAttribute("home/out.dkf", "user.note", "kept too");
+           },
+       .args = {"in.txt", "home/out.dkf"},
+       .options = as_user,
+       .status = 0,
+       .err = ConvertingConsole("in.txt", "home/out.dkf"),
+       .out = "progress",
+       .files = {{"home/out.dkf", converted, 0640, kUser, kUserGroup}}},
       {.what = "an output name of 255 bytes, the longest a folder holds",
        .needs = kNeedsPosixProgram,
        .arrange = [&](EdgeTest& t) { t.WriteFile(name_255, old); },
