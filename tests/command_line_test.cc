@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,9 +60,18 @@ TEST_F(CommandLineTest, UnusableArgumentsShowTheUsageText) {
 TEST_F(CommandLineTest, SwitchInPlaceOfTheOutputNameIsAForgottenName) {
   WriteFile("SOUPS.TXT", "\"Soup\"\r\n");
   const bool root_had_t = std::filesystem::exists("/t");
+  // Where the test runs as root, the run is a user's, who may not write to
+  // the root folder: a run that took the switch for a name fails there
+  // rather than leaving a file /t on the machine.
+  RunOptions options;
+  if (::geteuid() == 0 && !TestsWindowsProgram()) {
+    ::chmod(dir_.c_str(), 0755);
+    options.user = 1500;
+    options.group = 100;
+  }
   for (const std::string switch_text : {"/t", "/T"}) {
     SCOPED_TRACE(switch_text);
-    RunResult result = Run({"SOUPS.TXT", switch_text});
+    RunResult result = Run({"SOUPS.TXT", switch_text}, options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, Banner() + kUsage +
                               "rcpcnv: the name of the new file is missing: " +
