@@ -101,4 +101,26 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
   return WriterStatus(output, progress);
 }
 
+ConversionEnd FinishConversion(ConversionStatus status, BufferedWriter& output,
+                               BufferedWriter& progress,
+                               ConversionFiles& files) {
+  const bool progress_ok = progress.Flush();
+  if (status == ConversionStatus::kInputFailed) {
+    return ConversionEnd::kInputFailed;
+  }
+  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
+    return ConversionEnd::kProgressFailed;
+  }
+  if (!files.CloseInput()) return ConversionEnd::kInputCloseFailed;
+  if (!output.Flush()) return ConversionEnd::kOutputFailed;
+  if (!files.CloseOutput()) return ConversionEnd::kOutputCloseFailed;
+  if (status == ConversionStatus::kNotMkcFile) {
+    return ConversionEnd::kNotMkcFile;
+  }
+  if (!files.KeepOutput()) return ConversionEnd::kOutputNotKept;
+  progress.AppendLine(kEndOfFileLine);
+  if (!progress.Flush()) return ConversionEnd::kEndOfFileLost;
+  return ConversionEnd::kConverted;
+}
+
 }  // namespace rcpcnv

@@ -105,21 +105,35 @@ struct Writers {
   BufferedWriter progress;
 };
 
-// As the command line ends a run: the progress first, then the output,
-// and "End of File!" only once the whole output is kept.
+// The page's files need no closing, and the output is kept by the page once
+// the module has handed all of it over.
+class PageFiles final : public ConversionFiles {
+ public:
+  bool CloseInput() override { return true; }
+  bool CloseOutput() override { return true; }
+  bool KeepOutput() override { return true; }
+};
+
+// The run ends as on the command line; the outcome goes to the page.
 WebStatus Finish(ConversionStatus status, Writers& writers) {
-  const bool progress_ok = writers.progress.Flush();
-  if (status == ConversionStatus::kInputFailed) return kWebInputFailed;
-  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
-    return kWebProgressFailed;
+  PageFiles files;
+  switch (FinishConversion(status, writers.output, writers.progress, files)) {
+    case ConversionEnd::kConverted:
+      return kWebConverted;
+    case ConversionEnd::kInputFailed:
+    case ConversionEnd::kInputCloseFailed:
+      return kWebInputFailed;
+    case ConversionEnd::kNotMkcFile:
+      return kWebNotMkcFile;
+    case ConversionEnd::kOutputFailed:
+    case ConversionEnd::kOutputCloseFailed:
+    case ConversionEnd::kOutputNotKept:
+      return kWebOutputFailed;
+    case ConversionEnd::kProgressFailed:
+    case ConversionEnd::kEndOfFileLost:
+      return kWebProgressFailed;
   }
-  if (status == ConversionStatus::kNotMkcFile) return kWebNotMkcFile;
-  if (status == ConversionStatus::kOutputFailed || !writers.output.Flush()) {
-    return kWebOutputFailed;
-  }
-  writers.progress.AppendLine(kEndOfFileLine);
-  if (!writers.progress.Flush()) return kWebProgressFailed;
-  return kWebConverted;
+  return kWebProgressFailed;
 }
 
 std::uint32_t SizeOf(std::string_view text) {
