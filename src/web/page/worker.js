@@ -4,174 +4,70 @@
 // keeps outside the worker. The module's memory and the worker's buffers
 // are the same whatever the file's size, and each chunk read is given back
 // as soon as it is used up. The page ends the worker to cancel.
+//
+// The page sends the module, compiled once for the page, as soon as it
+// makes the worker, and the file when there is one to convert; the worker
+// makes its instance in between, so that a conversion starts at once.
 'use strict';
 
 // Bytes read from the file at a time (each read is a round trip to the
 // browser's own process, so they are large; bench/README.md), and bytes of
-// output or progress held in the worker before they join their Blob.
+// output or progress gathered in the worker before they become a part of
+// their Blob.
 const kReadChunk = 8 * 1024 * 1024;
-const kHeldBytes = 2 * 1024 * 1024;
-// What the page is shown besides the totals.
-const kWarningsKept = 500;
-const kPreviewBytes = 16 * 1024;
-const kPreviewRecipes = 3;
+const kPartBytes = 4 * 1024 * 1024;
 
 // The module's statuses (web_entry.cc).
 const kStatusNames = ['converted', 'not-export', 'read-failed',
   'output-failed', 'progress-failed', 'no-memory'];
 
-// Bytes as text to be shown: invalid UTF-8 and control characters (but for
-// tab and line feed) as U+FFFD, so that nothing in a file steers the page.
-const decoder = new TextDecoder('utf-8');
-function shownText(bytes) {
-  return decoder.decode(bytes).replace(
-      /[\u0000-\u0008\u000B-\u001F\u007F-\u009F]/g, '\uFFFD');
+// Gives back an ArrayBuffer's bytes at once: left to the garbage collector,
+// which does not run while the module converts, they pile up.
+function release(buffer) {
+  if (buffer.transfer && !buffer.detached) buffer.transfer(0);
 }
 
-// The output or the progress: copied out of the module's memory into one
-// buffer, which joins the Blob each time it is full. (A Blob keeps a copy
-// of the bytes it is made of, so the buffer is used again.)
+// The output or the progress: copied out of the module's memory into a
+// buffer, which becomes one part of the Blob when it is full and is then
+// given back. The Blob is made of the parts once, at the end, so that the
+// browser holds each byte once.
 class Collected {
   constructor() {
-    this.blob = new Blob([]);
-    this.buffer = new Uint8Array(kHeldBytes);
+    this.parts = [];
+    this.buffer = null;
     this.used = 0;
   }
   add(bytes) {
     for (let at = 0; at < bytes.length;) {
-      const take = Math.min(bytes.length - at, kHeldBytes - this.used);
+      if (!this.buffer) this.buffer = new Uint8Array(kPartBytes);
+      const take = Math.min(bytes.length - at, kPartBytes - this.used);
       this.buffer.set(bytes.subarray(at, at + take), this.used);
       this.used += take;
       at += take;
-      if (this.used === kHeldBytes) this.join();
+      if (this.used === kPartBytes) this.join();
     }
   }
   join() {
     if (this.used === 0) return;
-    this.blob = new Blob([this.blob, this.buffer.subarray(0, this.used)]);
+    this.parts.push(new Blob([this.buffer.subarray(0, this.used)]));
+    release(this.buffer.buffer);
+    this.buffer = null;
     this.used = 0;
   }
   finish(type) {
     this.join();
-    return new Blob([this.blob], {type});
+    const blob = new Blob(this.parts, {type});
+    this.parts = [];
+    return blob;
   }
 }
 
-// Reads the progress stream's lines as they come: the recipe count (each
-// recipe's line begins with its number), the unit warnings with the recipe
-// they belong to and the ingredient line under them. Lines are looked at as
-// bytes, and only those shown are decoded: a large collection has hundreds
-// of thousands of them.
-const kWarningStart = new TextEncoder().encode(' Invalid unit (');
-function isWarning(bytes) {
-  if (bytes.length < kWarningStart.length) return false;
-  for (let i = 0; i < kWarningStart.length; i++) {
-    if (bytes[i] !== kWarningStart[i]) return false;
-  }
-  return true;
-}
-
-class ProgressReader {
-  constructor() {
-    this.recipes = 0;
-    this.title = null;
-    this.warningCount = 0;
-    this.warnings = [];
-    this.partial = new Uint8Array(0);
-    this.lineUnderWarning = false;
-    this.listedWarning = null;
-  }
-  add(bytes) {
-    let data = bytes;
-    if (this.partial.length > 0) {
-      data = new Uint8Array(this.partial.length + bytes.length);
-      data.set(this.partial);
-      data.set(bytes, this.partial.length);
-    }
-    let start = 0;
-    for (let i = data.indexOf(10); i >= 0; i = data.indexOf(10, start)) {
-      // Every line ends with CR LF; a lone CR stays in its line.
-      const end = i > start && data[i - 1] === 13 ? i - 1 : i;
-      this.line(data.subarray(start, end));
-      start = i + 1;
-    }
-    this.partial = data.slice(start);
-  }
-  line(bytes) {
-    if (this.lineUnderWarning) {
-      // The ingredient line of the warning before, which a listed warning
-      // shows.
-      this.lineUnderWarning = false;
-      if (this.listedWarning) this.listedWarning.line = shownText(bytes);
-      this.listedWarning = null;
-      return;
-    }
-    const keeping = this.warnings.length < kWarningsKept;
-    if (bytes.length > 0 && bytes[0] >= 48 && bytes[0] <= 57) {
-      let number = 0;
-      let at = 0;
-      for (; at < bytes.length && bytes[at] >= 48 && bytes[at] <= 57; at++) {
-        number = number * 10 + bytes[at] - 48;
-      }
-      this.recipes = number;
-      // Copied (the bytes are the module's buffer) only while warnings are
-      // still listed.
-      this.title = keeping ? bytes.slice(at + 1) : null;
-      return;
-    }
-    if (isWarning(bytes)) {
-      this.warningCount++;
-      this.lineUnderWarning = true;
-      if (keeping) {
-        this.listedWarning = {
-          recipe: this.recipes,
-          title: this.title ? shownText(this.title) : '',
-          text: shownText(bytes).trim(),
-          line: '',
-        };
-        this.warnings.push(this.listedWarning);
-      }
-    }
-  }
-}
-
-// The start of the output, for the preview of its first recipes.
-class Preview {
-  constructor() {
-    this.bytes = new Uint8Array(kPreviewBytes);
-    this.used = 0;
-  }
-  add(bytes) {
-    const take = Math.min(bytes.length, kPreviewBytes - this.used);
-    this.bytes.set(bytes.subarray(0, take), this.used);
-    this.used += take;
-  }
-  recipes() {
-    const text = decoder.decode(this.bytes.subarray(0, this.used));
-    const marker = '----- Recipe in';
-    const blocks = [];
-    let at = text.indexOf(marker);
-    while (at >= 0 && blocks.length < kPreviewRecipes) {
-      const next = text.indexOf(marker, at + marker.length);
-      if (next < 0 && this.used === kPreviewBytes) break;
-      blocks.push(text.slice(at, next < 0 ? text.length : next));
-      at = next;
-    }
-    return blocks.map(
-        (block) => shownText(new TextEncoder().encode(
-            block.replace(/\r\n/g, '\n'))));
-  }
-}
-
-self.onmessage = async (event) => {
-  const {wasm, file, size: fileSize, lowerCaseTitles} = event.data;
+// Runs the conversion on the instance; returns the message for the page.
+function convert(instance, {file, size: fileSize, lowerCaseTitles}) {
+  const exports = instance.exports;
+  const heap = new Uint8Array(exports.memory.buffer);
   const output = new Collected();
   const progress = new Collected();
-  const progressReader = new ProgressReader();
-  const preview = new Preview();
-  let memory = null;
-  // The module's memory, which never grows.
-  let heap = null;
   let position = 0;
   let chunk = new Uint8Array(0);
   let chunkUsed = 0;
@@ -188,7 +84,7 @@ self.onmessage = async (event) => {
     }
     position += chunk.length;
     self.postMessage({type: 'progress', bytes: position, size: fileSize,
-      recipes: progressReader.recipes});
+      recipes: exports.recipes()});
     return true;
   };
   // The file's size as it was when the user chose it: a file that gives
@@ -207,9 +103,7 @@ self.onmessage = async (event) => {
   };
   const readSync = (pointer, size) => {
     if (chunkUsed === chunk.length) {
-      // The chunk used up is given back at once: left to the garbage
-      // collector, the chunks pile up while the worker converts.
-      if (chunk.buffer.transfer) chunk.buffer.transfer(0);
+      release(chunk.buffer);
       const expected = nextChunk();
       if (expected === 0) return 0;
       let buffer;
@@ -223,25 +117,59 @@ self.onmessage = async (event) => {
     }
     return serve(pointer, size);
   };
+  streams = {
+    read: readSync,
+    position: () => position,
+    write(stream, pointer, size) {
+      try {
+        const bytes = heap.subarray(pointer, pointer + size);
+        (stream === 1 ? output : progress).add(bytes);
+        return 1;
+      } catch (error) {
+        writeError = {name: error.name, message: error.message};
+        return 0;
+      }
+    },
+  };
+
+  const status = kStatusNames[exports.convert(lowerCaseTitles ? 1 : 0)];
+  release(chunk.buffer);
+  // What the page shows, as the module kept it: bytes, which the page
+  // turns into text.
+  const text = (pointer, length) => heap.slice(pointer, pointer + length);
+  const warnings = [];
+  for (let i = 0; i < exports.listed_warnings(); i++) {
+    const part = (which) => text(exports.warning_text(i, which),
+        exports.warning_size(i, which));
+    warnings.push({recipe: exports.warning_recipe(i), title: part(0),
+      text: part(1), line: part(2)});
+  }
+  return {
+    type: 'done',
+    status,
+    readError,
+    writeError,
+    bytes: position,
+    recipes: exports.recipes(),
+    warningCount: exports.warnings(),
+    warnings,
+    preview: status === 'converted' ?
+      text(exports.preview_text(), exports.preview_size()) : new Uint8Array(0),
+    output: output.finish('application/octet-stream'),
+    progress: progress.finish('text/plain'),
+  };
+}
+
+// The instance, made once the module comes; its imports call through to
+// the conversion's streams, which convert() sets.
+let ready = null;
+let streams = null;
+function instantiate(module) {
   const imports = {
     env: {
-      read_input: readSync,
-      write_stream(stream, pointer, size) {
-        try {
-          const bytes = heap.subarray(pointer, pointer + size);
-          if (stream === 1) {
-            preview.add(bytes);
-            output.add(bytes);
-          } else {
-            progressReader.add(bytes);
-            progress.add(bytes);
-          }
-          return 1;
-        } catch (error) {
-          writeError = {name: error.name, message: error.message};
-          return 0;
-        }
-      },
+      read_input: (pointer, size) => streams.read(pointer, size),
+      write_stream: (stream, pointer, size) =>
+        streams.write(stream, pointer, size),
     },
     wasi_snapshot_preview1: {
       proc_exit(code) {
@@ -249,30 +177,38 @@ self.onmessage = async (event) => {
       },
     },
   };
-
-  let status;
-  try {
-    const {instance} = await WebAssembly.instantiate(wasm, imports);
-    memory = instance.exports.memory;
-    heap = new Uint8Array(memory.buffer);
+  return WebAssembly.instantiate(module, imports).then((result) => {
+    // Given bytes, instantiate gives the module too; given a module, the
+    // instance alone.
+    const instance = result.instance || result;
     instance.exports._initialize();
-    status = kStatusNames[instance.exports.convert(lowerCaseTitles ? 1 : 0)];
+    return instance;
+  });
+}
+
+self.onmessage = async (event) => {
+  const message = event.data;
+  if (message.type === 'module') {
+    ready = instantiate(message.module);
+    ready.catch(() => {});
+    return;
+  }
+  let instance;
+  try {
+    instance = await ready;
   } catch (error) {
     self.postMessage({type: 'failed', message: String(error)});
     return;
   }
-  self.postMessage({
-    type: 'done',
-    status,
-    readError,
-    writeError,
-    bytes: position,
-    recipes: progressReader.recipes,
-    warningCount: progressReader.warningCount,
-    warnings: progressReader.warnings,
-    preview: status === 'converted' ? preview.recipes() : [],
-    output: output.finish('application/octet-stream'),
-    progress: progress.finish('text/plain'),
-    wasmBytes: memory.buffer.byteLength,
-  });
+  let done;
+  try {
+    done = convert(instance, message);
+  } catch (error) {
+    // The module stopped part of the way through.
+    self.postMessage({type: 'stopped', message: String(error),
+      recipes: instance.exports.recipes(), bytes: streams ? streams.position() : 0,
+      size: message.size});
+    return;
+  }
+  self.postMessage(done);
 };
