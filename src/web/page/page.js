@@ -31,7 +31,7 @@ const workerUrl = URL.createObjectURL(new Blob(
     {type: 'text/javascript'}));
 
 // The worker for the next file, made ahead so that it has its instance of
-// the module when the file comes.
+// the module when the file comes; there is one at a time.
 function makeWorker() {
   const worker = new Worker(workerUrl);
   core.then((module) => worker.postMessage({type: 'module', module}),
@@ -138,8 +138,9 @@ function plural(count, one, many) {
   return count + ' ' + (count === 1 ? one : many);
 }
 
-function megabytes(bytes) {
-  return (bytes / 1e6).toLocaleString('en', {maximumFractionDigits: 1}) + ' MB';
+function sizeText(bytes) {
+  if (bytes < 1e6) return Math.ceil(bytes / 1e3) + ' KB';
+  return (bytes / 1e6).toFixed(1) + ' MB';
 }
 
 // What the browser said when a file could not be read, in plain words.
@@ -303,7 +304,7 @@ function showDone(item, entry, done) {
 function showStopped(item, entry, message) {
   tell(item, 'The conversion stopped part of the way through, at recipe ' +
       (message.recipes + 1) + ' (' +
-      megabytes(message.bytes) + ' of ' + megabytes(entry.size) +
+      sizeText(message.bytes) + ' of ' + sizeText(entry.size) +
       ' read): the converter failed (' + message.message + ').',
   'This is a fault in the converter, not in your file. Nothing was saved. ' +
       'Try again; if it stops again, try the command line version (see ' +
@@ -343,12 +344,13 @@ function convert(entry) {
   const capitalised = entry.capitalised;
   return new Promise((resolve) => {
     const worker = nextWorker;
-    nextWorker = makeWorker();
     const finish = (show) => {
       worker.terminate();
+      nextWorker = makeWorker();
       running = null;
       if (queue.length === 0) stopWorking();
       show();
+      offerAgain();
       bringIntoView(item);
       resolve();
     };
@@ -405,10 +407,10 @@ function take(entries) {
 }
 
 // The results converted with the other setting than the box's, which can
-// be converted again.
+// be converted again, but for those already given to convert again.
 function convertedOtherwise() {
   return Array.from(kept.entries()).filter(
-      ([, result]) => result.capitalised !== titles.checked);
+      ([, result]) => result.capitalised !== titles.checked && !result.again);
 }
 
 function offerAgain() {
@@ -424,8 +426,10 @@ function offerAgain() {
 
 titles.addEventListener('change', offerAgain);
 againButton.addEventListener('click', () => {
-  const entries = convertedOtherwise().map(
-      ([item, result]) => ({...result.entry, replaces: item}));
+  const entries = convertedOtherwise().map(([item, result]) => {
+    result.again = true;
+    return {...result.entry, replaces: item};
+  });
   take(entries);
   titles.focus();
 });

@@ -27,19 +27,20 @@ function release(buffer) {
   if (buffer.transfer && !buffer.detached) buffer.transfer(0);
 }
 
-// The output or the progress: copied out of the module's memory into a
-// buffer, which becomes one part of the Blob when it is full and is then
-// given back. The Blob is made of the parts once, at the end, so that the
-// browser holds each byte once.
+// The output or the progress: copied out of the module's memory into one
+// buffer, used again for the whole run, which becomes a part of the Blob
+// each time it is full; the Blob is made of its parts once, at the end, so
+// that the browser holds each byte once. A new buffer for each part, handed
+// to the page, would be garbage that no collection frees while the page
+// idles.
 class Collected {
   constructor() {
     this.parts = [];
-    this.buffer = null;
+    this.buffer = new Uint8Array(kPartBytes);
     this.used = 0;
   }
   add(bytes) {
     for (let at = 0; at < bytes.length;) {
-      if (!this.buffer) this.buffer = new Uint8Array(kPartBytes);
       const take = Math.min(bytes.length - at, kPartBytes - this.used);
       this.buffer.set(bytes.subarray(at, at + take), this.used);
       this.used += take;
@@ -50,12 +51,11 @@ class Collected {
   join() {
     if (this.used === 0) return;
     this.parts.push(new Blob([this.buffer.subarray(0, this.used)]));
-    release(this.buffer.buffer);
-    this.buffer = null;
     this.used = 0;
   }
   finish(type) {
     this.join();
+    release(this.buffer.buffer);
     const blob = new Blob(this.parts, {type});
     this.parts = [];
     return blob;
@@ -134,6 +134,7 @@ function convert(instance, {file, size: fileSize, lowerCaseTitles}) {
 
   const status = kStatusNames[exports.convert(lowerCaseTitles ? 1 : 0)];
   release(chunk.buffer);
+
   // What the page shows, as the module kept it: bytes, which the page
   // turns into text.
   const text = (pointer, length) => heap.slice(pointer, pointer + length);
@@ -147,6 +148,8 @@ function convert(instance, {file, size: fileSize, lowerCaseTitles}) {
   return {
     type: 'done',
     status,
+    output: output.finish('application/octet-stream'),
+    progress: progress.finish('text/plain'),
     readError,
     writeError,
     bytes: position,
@@ -155,8 +158,6 @@ function convert(instance, {file, size: fileSize, lowerCaseTitles}) {
     warnings,
     preview: status === 'converted' ?
       text(exports.preview_text(), exports.preview_size()) : new Uint8Array(0),
-    output: output.finish('application/octet-stream'),
-    progress: progress.finish('text/plain'),
   };
 }
 
