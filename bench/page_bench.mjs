@@ -11,8 +11,10 @@
 //
 // Each round times the native program (output and progress written to files
 // in a temporary folder, as bench/run does) and then the page in each
-// engine, from the file given to its picker until its result shows, in a
-// browser of its own; the figures are the medians. The memory, for a
+// engine, in a browser of its own, from the file given to its picker until
+// its result says what was converted, by the page's own clock (the time as
+// the driver sees it, with its round trips, is printed beside it); the
+// figures are the medians. The memory, for a
 // collection of each size in --memory-megabytes, one conversion in a fresh
 // browser per engine: the resident size (VmRSS) summed over every process
 // the browser started, read from /proc every 50 ms, with the page open and
@@ -90,6 +92,26 @@ function treeResident() {
   return kib * 1024;
 }
 
+// The page's own time, from the file given to its picker until the result
+// says what was converted, taken in the page, without the driver's round
+// trips: the clock starts at the picker's change event and stops when the
+// status line first says what was converted.
+function clockPage() {
+  window.pageClock = {};
+  document.addEventListener('change', (event) => {
+    if (event.target.id === 'picker') window.pageClock.start = performance.now();
+  }, true);
+  document.addEventListener('DOMContentLoaded', () => {
+    const status = document.getElementById('status');
+    new MutationObserver(() => {
+      if (window.pageClock.end === undefined && / converted\.$/.test(status.textContent)) {
+        window.pageClock.end = performance.now();
+      }
+    }).observe(status, {childList: true, characterData: true, subtree: true});
+  });
+}
+const pageSeconds = () => (window.pageClock.end - window.pageClock.start) / 1000;
+
 // Results show when the page has one more result and works no longer.
 function resultShown(count) {
   return document.querySelectorAll('#results > li').length >= count &&
@@ -109,8 +131,10 @@ const engines = {
     async open(url) {
       const browser = await launchBrowser();
       const page = await (await browser.newContext()).newPage();
+      await page.addInitScript(clockPage);
       await page.goto(url);
       return {
+        seconds: () => page.evaluate(pageSeconds),
         give: (input) => page.locator('#picker').setInputFiles([input]),
         wait: () => page.waitForFunction(resultShown, 1, {timeout: 900000, polling: 50}),
         summary: () => page.evaluate(firstSummary),
@@ -133,8 +157,10 @@ const engines = {
       const browser = await puppeteer.launch({browser: 'firefox', protocol: 'webDriverBiDi',
         executablePath: '/usr/bin/firefox-esr', headless: true});
       const page = await browser.newPage();
+      await page.evaluateOnNewDocument(clockPage);
       await page.goto(url);
       return {
+        seconds: () => page.evaluate(pageSeconds),
         give: async (input) => (await page.$('#picker')).uploadFile(input),
         wait: () => page.waitForFunction(resultShown, {timeout: 900000, polling: 50}, 1),
         summary: () => page.evaluate(firstSummary),
@@ -158,14 +184,15 @@ async function runPage(engine, input) {
     const started = process.hrtime.bigint();
     await opened.give(input);
     await opened.wait();
-    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const driverSeconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const seconds = await opened.seconds();
     await new Promise((done) => setTimeout(done, 1000));
     clearInterval(timer);
     const held = treeResident();
     peak = Math.max(peak, held);
     const result = await opened.summary();
     if (result.refused) throw new Error(`the page refused ${input}: ${result.summary}`);
-    return {seconds, idle, peak, held, summary: result.summary};
+    return {seconds, driverSeconds, idle, peak, held, summary: result.summary};
   } finally {
     await opened.close();
   }
@@ -199,17 +226,27 @@ try {
   const large = collection(options.megabytes);
   const bytes = statSync(large).size;
   const times = {native: []};
-  for (const name of chosen) times[name] = [];
+  const driverTimes = {};
+  for (const name of chosen) {
+    times[name] = [];
+    driverTimes[name] = [];
+  }
   for (let round = 0; round < Number(options.runs); round++) {
     times.native.push(timeNative(large, work));
-    for (const name of chosen) times[name].push((await runPage(engines[name], large)).seconds);
+    for (const name of chosen) {
+      const run = await runPage(engines[name], large);
+      times[name].push(run.seconds);
+      driverTimes[name].push(run.driverSeconds);
+    }
   }
   const nativeSeconds = median(times.native);
   console.log(`collection: ${bytes} bytes (make_collection --megabytes ${options.megabytes} --seed 1)`);
   for (const [name, seconds] of Object.entries(times)) {
     const s = median(seconds);
+    const driver = driverTimes[name] ?
+      `; ${median(driverTimes[name]).toFixed(3)} s as the driver sees it` : '';
     console.log(`${name.padEnd(9)} ${s.toFixed(3)} s, ${(bytes / 1e6 / s).toFixed(0)} MB/s ` +
-        `(median of ${seconds.length}), ${(nativeSeconds / s).toFixed(2)} of the native throughput`);
+        `(median of ${seconds.length}), ${(nativeSeconds / s).toFixed(2)} of the native throughput${driver}`);
   }
   for (const megabytes of options['memory-megabytes'].split(',')) {
     if (chosen.length === 0) break;
