@@ -447,11 +447,18 @@ clearButton.addEventListener('click', () => {
 
 cancelButton.addEventListener('click', () => {
   for (const entry of queue.splice(0)) {
+    // A result that was to be converted again stays as it was.
+    const earlier = entry.replaces && kept.get(entry.replaces);
+    if (earlier) {
+      earlier.again = false;
+      continue;
+    }
     const item = newResult(entry);
     tell(item, 'Not converted: you pressed Cancel.', 'Nothing was saved.',
         true);
   }
   if (running) running.cancel();
+  offerAgain();
 });
 
 drop.addEventListener('click', () => picker.click());

@@ -22,9 +22,15 @@ const kStatusNames = ['converted', 'not-export', 'read-failed',
   'output-failed', 'progress-failed', 'no-memory'];
 
 // Gives back an ArrayBuffer's bytes at once: left to the garbage collector,
-// which does not run while the module converts, they pile up.
+// which does not run while the module converts, they pile up. The buffer
+// is handed to a channel whose other end is closed, which drops it with
+// its bytes; detached by ArrayBuffer.prototype.transfer(0), its bytes
+// stay in Chromium until the worker ends.
+const sink = new MessageChannel();
+sink.port2.close();
 function release(buffer) {
-  if (buffer.transfer && !buffer.detached) buffer.transfer(0);
+  if (buffer.byteLength === 0) return;
+  sink.port1.postMessage(null, [buffer]);
 }
 
 // The output or the progress: copied out of the module's memory into one
