@@ -193,6 +193,12 @@ function instantiate(module) {
   });
 }
 
+// A browser that cannot hand the compiled module over says so here.
+self.onmessageerror = () => {
+  ready = Promise.reject(new Error('the converter could not be handed to its worker'));
+  ready.catch(() => {});
+};
+
 self.onmessage = async (event) => {
   const message = event.data;
   if (message.type === 'module') {
@@ -202,6 +208,7 @@ self.onmessage = async (event) => {
   }
   let instance;
   try {
+    if (!ready) throw new Error('the converter did not reach its worker');
     instance = await ready;
   } catch (error) {
     self.postMessage({type: 'failed', message: String(error)});
