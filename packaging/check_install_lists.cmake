@@ -43,7 +43,7 @@ foreach(name ${lists})
       "install with sudo left it (it then belongs to root), install from a "
       "build folder of your own: cmake --preset release -B build/home && "
       "cmake --build build/home && cmake --install build/home --prefix "
-      "~/.local (README, Install). Otherwise run the install with the rights "
-      "of the build folder's owner.")
+      "~/.local (docs/building.md, Install from the sources). Otherwise run "
+      "the install with the rights of the build folder's owner.")
   endif()
 endforeach()

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,38 @@ TEST_F(CommandLineTest, UnusableArgumentsShowTheUsageText) {
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(Exists("out.dkf"));
   }
+}
+
+// `rcpcnv SOUPS.TXT /t`: the switch stands where the new file's name
+// belongs, so no file "/t" (on Windows "\\t" at the drive's root) is made.
+TEST_F(CommandLineTest, SwitchInPlaceOfTheOutputNameIsAForgottenName) {
+  WriteFile("SOUPS.TXT", "\"Soup\"\r\n");
+  const bool root_had_t = std::filesystem::exists("/t");
+  // Where the test runs as root, the run is a user's, who may not write to
+  // the root folder: a run that took the switch for a name fails there
+  // rather than leaving a file /t on the machine.
+  RunOptions options;
+  if (::geteuid() == 0 && !TestsWindowsProgram()) {
+    ::chmod(dir_.c_str(), 0755);
+    options.user = 1500;
+    options.group = 100;
+  }
+  for (const std::string switch_text : {"/t", "/T"}) {
+    SCOPED_TRACE(switch_text);
+    RunResult result = Run({"SOUPS.TXT", switch_text}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + kUsage +
+                              "rcpcnv: the name of the new file is missing: " +
+                              switch_text +
+                              " goes after it, as in the example above\r\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(std::filesystem::exists("/t"), root_had_t);
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  // With a third argument, the second is a name like any other.
+  RunResult named = Run({"SOUPS.TXT", "./t", "/t"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(Exists("t"));
 }
 
 TEST_F(CommandLineTest, QuestionMarkAsSecondArgumentIsTheOutputName) {
@@ -169,7 +202,7 @@ std::filesystem::perms Permissions(const std::filesystem::path& path) {
 // umask, as any new file.
 TEST_F(CommandLineTest, ExistingOutputIsReplaced) {
   namespace fs = std::filesystem;
-  const std::string old_output = "old recipes that are longer than the new";
+  const std::string old_output = kOldImportFile;
   WriteFile("in.txt", "\"Soup\"\r\n");
   ASSERT_EQ(Run({"in.txt", "expected.dkf"}).status, 0);
   WriteFile("out.dkf", old_output);
@@ -220,7 +253,7 @@ TEST_F(CommandLineTest, OutputInReadOnlyFolderIsRefusedAndKept) {
   const fs::perms read_only_folder =
       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  const std::string old_output = "old recipes that are longer than the new";
+  const std::string old_output = kOldImportFile;
   WriteFile("in.txt", "\"Soup\"\r\n");
   fs::create_directory(Path("ro"));
   WriteFile("ro/out.dkf", old_output);
@@ -313,6 +346,14 @@ TEST_F(CommandLineTest, ControlBytesReachATerminalAsQuestionMarks) {
             "      1 ea \x1b[ soup\r\n"
             "2-\x1b[2JStew\x7f\r\n"
             "End of File!\r\n");
+
+  // An output that is the terminal itself is shown as the progress is.
+  RunResult shown = Run({"in.txt", "/dev/stdout"}, {.stdout_terminal = true});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.terminal.find_first_of("\x1b\x07\x7f"), std::string::npos)
+      << shown.terminal;
+  EXPECT_NE(shown.terminal.find("Title: ?]0;owned?Soup\r\n"), std::string::npos)
+      << shown.terminal;
 
   // The console alone on the terminal, and a name refused there.
   RunResult console =

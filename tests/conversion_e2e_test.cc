@@ -29,7 +29,7 @@ TEST_F(ConversionE2eTest, EmptyInputGivesEmptyOutputAndEndOfFile) {
 
 TEST_F(ConversionE2eTest, InputNotBeginningWithQuoteIsRefused) {
   WriteFile("in.txt", "Title,Category\r\n\"Soup\"\r\n");
-  WriteFile("old.dkf", "old recipes");
+  WriteFile("old.dkf", kOldImportFile);
   RunResult result = Run({"in.txt", "out.dkf"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, ConvertingConsole("in.txt", "out.dkf"));
@@ -40,7 +40,7 @@ TEST_F(ConversionE2eTest, InputNotBeginningWithQuoteIsRefused) {
   // No output is left behind, and an existing one keeps its bytes.
   EXPECT_FALSE(Exists("out.dkf"));
   EXPECT_EQ(Run({"in.txt", "old.dkf"}).status, 1);
-  EXPECT_EQ(ReadFile("old.dkf"), "old recipes");
+  EXPECT_EQ(ReadFile("old.dkf"), kOldImportFile);
 }
 
 TEST_F(ConversionE2eTest, EveryRecordIsCountedOnTheProgressStream) {

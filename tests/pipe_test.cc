@@ -176,7 +176,7 @@ TEST_F(PipeTest, SignalsRemoveTheTemporaryFileAndKeepTheOutput) {
     GTEST_SKIP() << "POSIX signals: Wine ends a Windows program on them "
                     "without its console handler (Ctrl-C is no signal there)";
   }
-  const std::string old_output = "old recipes\r\n";
+  const std::string old_output = kOldImportFile;
   MakeFifo("in.fifo");
   std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,
                              SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
@@ -256,7 +256,7 @@ TEST_F(PipeTest, CtrlCRemovesTheTemporaryFileAndKeepsTheOutput) {
   }
   std::cout << "[ SKIPPED  ] Ctrl-Break and the console window closing: "
                "Wine sends neither\n";
-  const std::string old_output = "old recipes\r\n";
+  const std::string old_output = kOldImportFile;
   for (bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "over an existing output" : "no output");
     // A FIFO of its own for each run, held open at both ends here: the run

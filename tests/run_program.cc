@@ -176,6 +176,11 @@ bool PrepareChild(const RunOptions& options, const std::string& out_path,
        ::mount("none", "/dev", "tmpfs", 0, "size=16k") != 0)) {
     return false;
   }
+  if (options.without_proc &&
+      (!EnterPrivateMounts() ||
+       ::mount("none", "/proc", "tmpfs", 0, "size=16k") != 0)) {
+    return false;
+  }
   if (options.obey_permissions_if_root && ::geteuid() == 0 &&
       !DropFilePermissionOverride()) {
     return false;
@@ -265,6 +270,7 @@ pid_t ProgramTest::Start(const std::vector<std::string>& args,
     for (int signal_number : options.ignored_signals) {
       ::signal(signal_number, SIG_IGN);
     }
+    if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(125);
     if (::chdir(dir_.c_str()) != 0) ::_exit(127);
     if (!PrepareChild(options, out_path, err_path, ends[1], terminal)) {
       ::_exit(126);

@@ -42,6 +42,9 @@ struct RunOptions {
   // Run in a mount namespace of its own where /dev is an empty tmpfs, so
   // that /dev/null cannot be opened. Needs MountsWork().
   bool without_dev_null = false;
+  // Run in a mount namespace of its own where /proc is an empty tmpfs, as in
+  // a chroot without it. Needs MountsWork().
+  bool without_proc = false;
   // Where the test runs as root, run without root's rights over files, so
   // that the permission bits apply to the program as to the files' owner.
   bool obey_permissions_if_root = false;
@@ -56,6 +59,10 @@ struct RunOptions {
   // screen the test reads (RunResult::terminal).
   bool stdout_terminal = false;
   bool stderr_terminal = false;
+  // Run in a process group of its own, whose parent (the test) is in
+  // another group of the same session, as a shell runs a job: the kernel
+  // lets SIGTSTP stop such a group, and discards it for an orphaned one.
+  bool own_process_group = false;
   // Signals the program starts with ignored, as under nohup.
   std::vector<int> ignored_signals = {};
   // When not empty, a command that runs the program (strace ...): the
@@ -133,6 +140,14 @@ bool EnterPrivateMounts();
 // gives a unit warning; 20000 of them give more than 3 MB of output, far
 // beyond what a pipe and the program's buffers hold.
 std::string ManyRecipes(int count);
+
+// An earlier run's import file, which a run may replace, and which a run
+// that fails must keep: longer than the conversions the tests make, so that
+// a replacement that kept its tail shows.
+inline const std::string kOldImportFile =
+    "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n\r\n"
+    "     Title: Old recipes, which a failed run must keep, and which are "
+    "longer than the new\r\n-----\r\n";
 
 // The four banner lines every run begins with on the console.
 std::string Banner();

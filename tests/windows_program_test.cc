@@ -306,7 +306,9 @@ class WindowsFilesTest : public WindowsProgramTest {
 // Hidden and System stay on the file that replaces the old output.
 TEST_F(WindowsFilesTest, ReplacedOutputKeepsHiddenAndSystem) {
   WriteFile("family.txt", kExampleInput);
-  WriteFile("family.dkf", "old output\r\n");
+  // An import file of an earlier run, which the run may replace.
+  WriteFile("family.dkf",
+            "----- Recipe in Dish-Keeper v6.2 Importable Format\r\n");
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   ASSERT_TRUE(::SetFileAttributesW((dir_ / "family.dkf").c_str(), kept));
   Launch(L"family.txt family.dkf", Start::kDetached);

@@ -52,11 +52,17 @@ ConversionStatus WriterStatus(const BufferedWriter& output,
 
 ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
-                                   bool lower_case_titles) {
+                                   bool lower_case_titles,
+                                   ChangeSink* changes) {
   const auto owned_state =
       std::make_unique<ConversionState>(input, output, progress);
   ConversionState& state = *owned_state;
   InitUnitCodes(state.unit_codes);
+  // Only a run that lists its changes looks for them.
+  std::unique_ptr<ChangeFinder> finder;
+  if (changes != nullptr) {
+    finder = std::make_unique<ChangeFinder>(state.unit_codes);
+  }
   ClearRecipe(state.store);
   // The progress line's count, kept as digits, so that no line divides.
   DecimalCount record_number;
@@ -84,11 +90,37 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
     state.mapper.MapRecordFields(state.fields, state.store);
     state.normaliser.NormaliseRecipe(state.store);
     state.writer.WriteRecipe(state.store);
+    if (changes != nullptr) {
+      finder->FindChanges(state.fields, state.store,
+                          record_number.digits().view(), *changes);
+    }
     ClearRecipe(state.store);
     const ConversionStatus status = WriterStatus(output, progress);
     if (status != ConversionStatus::kConverted) return status;
   }
   return WriterStatus(output, progress);
+}
+
+ConversionEnd FinishConversion(ConversionStatus status, BufferedWriter& output,
+                               BufferedWriter& progress,
+                               ConversionFiles& files) {
+  const bool progress_ok = progress.Flush();
+  if (status == ConversionStatus::kInputFailed) {
+    return ConversionEnd::kInputFailed;
+  }
+  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
+    return ConversionEnd::kProgressFailed;
+  }
+  if (!files.CloseInput()) return ConversionEnd::kInputCloseFailed;
+  if (!output.Flush()) return ConversionEnd::kOutputFailed;
+  if (!files.CloseOutput()) return ConversionEnd::kOutputCloseFailed;
+  if (status == ConversionStatus::kNotMkcFile) {
+    return ConversionEnd::kNotMkcFile;
+  }
+  if (!files.KeepOutput()) return ConversionEnd::kOutputNotKept;
+  progress.AppendLine(kEndOfFileLine);
+  if (!progress.Flush()) return ConversionEnd::kEndOfFileLost;
+  return ConversionEnd::kConverted;
 }
 
 }  // namespace rcpcnv

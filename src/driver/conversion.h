@@ -10,6 +10,7 @@
 
 #include "common/buffered_writer.h"
 #include "common/byte_stream.h"
+#include "driver/recipe_changes.h"
 
 namespace rcpcnv {
 
@@ -27,11 +28,45 @@ enum class ConversionStatus {
 // Converts all of `input` into `output`, writing progress lines and unit
 // warnings to `progress`. Stops at the first failure; what was written by
 // then stays written. Neither writer is flushed at the end, and the progress
-// stream does not get kEndOfFileLine: the caller flushes and closes the
-// output first, and writes it only once that has succeeded.
+// stream does not get kEndOfFileLine: FinishConversion does both. Given
+// `changes`, it reports there what it changed in each recipe, after the
+// recipe is written; without, it looks for no change at all.
 ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
                                    BufferedWriter& progress,
-                                   bool lower_case_titles);
+                                   bool lower_case_titles,
+                                   ChangeSink* changes = nullptr);
+
+// What a caller's files do at the end of a conversion, between the flushes
+// that FinishConversion makes: each returns false when it fails.
+class ConversionFiles {
+ public:
+  virtual ~ConversionFiles() = default;
+  virtual bool CloseInput() = 0;
+  virtual bool CloseOutput() = 0;
+  // Puts the complete output where the user keeps it.
+  virtual bool KeepOutput() = 0;
+};
+
+// How a conversion ended, in the order FinishConversion meets them.
+enum class ConversionEnd {
+  kConverted,          // the output kept, "End of File!" written
+  kInputFailed,        // reading the input failed
+  kProgressFailed,     // the progress stream could not be written
+  kInputCloseFailed,   // closing the input failed
+  kOutputFailed,       // the output could not be written
+  kOutputCloseFailed,  // closing the output failed
+  kNotMkcFile,         // the input is no MKC export: nothing is kept
+  kOutputNotKept,      // KeepOutput failed
+  kEndOfFileLost,      // the output kept, but "End of File!" not written
+};
+
+// The end of a run, for the command line and the page alike, after
+// ConvertCollection gave `status`: the progress is flushed first, then the
+// files are closed and the output flushed and kept, and kEndOfFileLine
+// written only once the whole output is kept.
+ConversionEnd FinishConversion(ConversionStatus status, BufferedWriter& output,
+                               BufferedWriter& progress,
+                               ConversionFiles& files);
 
 }  // namespace rcpcnv
 

@@ -11,11 +11,14 @@
 #include <string_view>
 
 #include "common/buffered_writer.h"
+#include "driver/change_listing.h"
 #include "driver/console_texts.h"
 #include "driver/conversion.h"
+#include "driver/replace_rule.h"
 #include "driver/terminal_text.h"
 #include "platform/console_window.h"
 #include "platform/error_text.h"
+#include "platform/file_identity.h"
 #include "platform/file_io.h"
 #include "platform/file_open.h"
 #include "platform/output_file.h"
@@ -25,17 +28,24 @@
 namespace rcpcnv {
 namespace {
 
+bool IsTitleSwitch(std::string_view argument) {
+  return argument == "/t" || argument == "/T";
+}
+
+// `rcpcnv SOUPS.TXT /t`: the switch where the new file's name belongs.
+bool OutputForgotten(int argc, const char* const* argv) {
+  return argc == 3 && IsTitleSwitch(argv[2]);
+}
+
 bool UsableArguments(int argc, const char* const* argv) {
-  if (argc < 3) return false;
+  if (argc < 3 || OutputForgotten(argc, argv)) return false;
   std::string_view input = argv[1];
   std::string_view output = argv[2];
   return !input.empty() && !output.empty() && input != "?";
 }
 
 bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
-  if (argc < 4) return false;
-  std::string_view option = argv[3];
-  return option == "/t" || option == "/T";
+  return argc >= 4 && IsTitleSwitch(argv[3]);
 }
 
 // Writes `pieces` and a line end straight to the file `fd`, without the
@@ -83,6 +93,28 @@ int ReportIoFailure(std::string_view action, std::string_view name, int error) {
 int ReportCommitFailure(std::string_view name, int error,
                         const OutputFile& output) {
   std::string_view left = output.left_temporary();
+  if (output.found_stranger()) {
+    constexpr std::string_view kTook =
+        ": another file took its name during the run";
+    if (output.conversion_kept()) {
+      WriteLineDirect(
+          StandardErrorFile(),
+          {"rcpcnv: cannot replace ", name, kTook, " and cannot be put back (",
+           ErrorText(error), "): that file is now ", left, ", and ", name,
+           " holds the conversion"});
+    } else if (!left.empty()) {
+      WriteLineDirect(
+          StandardErrorFile(),
+          {"rcpcnv: cannot replace ", name, kTook,
+           "; it is left as it is, and the conversion is in ", left});
+    } else {
+      WriteLineDirect(StandardErrorFile(),
+                      {"rcpcnv: cannot replace ", name, kTook,
+                       "; it is left as it is, and the conversion was "
+                       "removed"});
+    }
+    return kExitIoFailure;
+  }
   if (left.empty()) return ReportIoFailure("replace", name, error);
   if (output.conversion_kept()) {
     WriteLineDirect(StandardErrorFile(),
@@ -97,6 +129,15 @@ int ReportCommitFailure(std::string_view name, int error,
                      " cannot be removed either: delete it"});
   }
   return kExitIoFailure;
+}
+
+// Removes the temporary file of a run that failed before its end, and
+// names it where it is left.
+void ReportLeftover(OutputFile& output) {
+  if (output.Discard()) return;
+  WriteLineDirect(StandardErrorFile(),
+                  {"rcpcnv: the temporary file ", output.left_temporary(),
+                   " cannot be removed: delete it"});
 }
 
 int ReportWriteFailure(const FileSink& sink) {
@@ -114,8 +155,8 @@ int RefuseStreamOnFile(const StreamOnFile& found) {
   if (fd == kNoFile) return kExitRefused;
   if (found.unreadable) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
-                         " is a file that may not be read, so it could be an "
-                         "MKC export; send it to another file"});
+                         " is a file whose beginning cannot be read, so it "
+                         "could be an MKC export; send it to another file"});
   } else if (found.on_export) {
     WriteLineDirect(fd, {"rcpcnv: ", found.stream,
                          " is a file that looks like an MKC export; send it "
@@ -181,13 +222,17 @@ struct Piece {
 // Each refusal of an output with the line that says why.
 struct OutputReason {
   OutputRefusal refusal;
-  std::array<Piece, 5> pieces;
+  std::array<Piece, 7> pieces;
 };
 
 constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kCannotWrite,
      {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
     {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
+    {OutputRefusal::kSocket,
+     {"rcpcnv: ", Slot::kName,
+      " is a socket, where no file can be written; name another output "
+      "file"}},
     {OutputRefusal::kInput, {"rcpcnv: ", Slot::kName, " is the input file"}},
     {OutputRefusal::kChanged,
      {"rcpcnv: ", Slot::kName,
@@ -201,15 +246,11 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kOthersFile,
      {"rcpcnv: not writing to ", Slot::kName,
       ": another user's file in a sticky folder that everyone may write to"}},
-    {OutputRefusal::kMkcExport,
-     {"rcpcnv: ", Slot::kName,
-      " looks like an MKC export, so it is not replaced; name another output "
-      "file, or move ",
-      Slot::kName, " away first"}},
     {OutputRefusal::kUnreadable,
-     {"rcpcnv: ", Slot::kName,
-      " may not be read, so it could be an MKC export and is not replaced; "
-      "name another output file, or move ",
+     {"rcpcnv: ", Slot::kName, " cannot be read to see what it holds (",
+      Slot::kReason,
+      "), so it is not replaced; name another output file, or "
+      "move ",
       Slot::kName, " away first"}},
     {OutputRefusal::kNotReplaceable,
      {"rcpcnv: cannot replace ", Slot::kName, ": ", Slot::kReason}},
@@ -228,28 +269,45 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
 
 // The input under another name than the output's, and any refusal without
 // a line of its own (kCannotCreate).
-constexpr std::array<Piece, 5> kInputUnderAnotherName = {
+constexpr std::array<Piece, 7> kInputUnderAnotherName = {
     "rcpcnv: ", Slot::kName, " is the input file ", Slot::kInput,
     " under another name"};
-constexpr std::array<Piece, 5> kCannotCreate = {
+constexpr std::array<Piece, 7> kCannotCreate = {
     "rcpcnv: cannot create ", Slot::kName, ": ", Slot::kReason};
+
+// An existing file that the run keeps, by what it looks like.
+constexpr std::array<Piece, 7> kKeptExport = {
+    "rcpcnv: ", Slot::kName,
+    " looks like an MKC export, so it is not replaced; name another output "
+    "file, or move ",
+    Slot::kName, " away first"};
+constexpr std::array<Piece, 7> kKeptOther = {
+    "rcpcnv: ", Slot::kName,
+    " is not empty and is no import file made by rcpcnv, so it is not "
+    "replaced; name another output file, or move ",
+    Slot::kName, " away first"};
 
 int RefuseOutput(Console& console, std::string_view name,
                  std::string_view input, const OutputFile& output) {
   OutputRefusal refusal = output.refusal();
-  const std::array<Piece, 5>* pieces = &kCannotCreate;
+  const std::array<Piece, 7>* pieces = &kCannotCreate;
   for (const OutputReason& reason : kOutputReasons) {
     if (reason.refusal == refusal) pieces = &reason.pieces;
   }
   if (refusal == OutputRefusal::kInput && name != input) {
     pieces = &kInputUnderAnotherName;
   }
+  if (refusal == OutputRefusal::kRuleRefused) {
+    bool mkc_export =
+        ClassifyBeginning(output.beginning()) == FileBeginning::kMkcExport;
+    pieces = mkc_export ? &kKeptExport : &kKeptOther;
+  }
   // What each slot stands for, in the order of Slot.
   const std::array<std::string_view, 5> slots = {
       std::string_view(), name, input, ErrorText(output.refusal_error()),
       output.refused_link().empty() ? name : output.refused_link()};
   // The pieces of a line end at the first one left empty.
-  std::array<std::string_view, 5> words;
+  std::array<std::string_view, 7> words;
   std::size_t count = 0;
   for (const Piece& piece : *pieces) {
     if (piece.slot == Slot::kText && piece.text.empty()) break;
@@ -271,44 +329,63 @@ struct RunStreams {
   BufferedWriter& progress;
 };
 
-// Writes the progress and output that are still buffered, closes both
-// files, gives the output its name and only then ends the progress stream
-// with "End of File!"; maps the outcome to the exit status. On every early
-// return the output file's destructor removes the temporary file.
+// The run's files at the end of its conversion.
+class RunFiles final : public ConversionFiles {
+ public:
+  explicit RunFiles(RunStreams& run) : run_(run) {}
+  bool CloseInput() override { return run_.input.Close(); }
+  bool CloseOutput() override { return run_.output_sink.Close(); }
+  bool KeepOutput() override { return run_.output_file.Commit(&error_); }
+  int error() const { return error_; }
+
+ private:
+  RunStreams& run_;
+  int error_ = 0;
+};
+
+// Ends the run as every conversion ends, and maps the outcome to the exit
+// status with its line. On every early return the output file's temporary
+// file is removed.
 int FinishRun(ConversionStatus status, RunStreams& run) {
-  bool progress_ok = run.progress.Flush();
-  if (status == ConversionStatus::kInputFailed) {
-    return ReportIoFailure("read", run.input.name(), run.input.error());
+  RunFiles files(run);
+  switch (FinishConversion(status, run.output, run.progress, files)) {
+    case ConversionEnd::kConverted:
+      return kExitConverted;
+    case ConversionEnd::kInputFailed:
+      if (run.input.ended_short()) {
+        WriteLineDirect(StandardErrorFile(),
+                        {"rcpcnv: cannot read ", run.input.name(),
+                         ": it became shorter during the run, so the "
+                         "conversion would miss its last recipes"});
+        return kExitIoFailure;
+      }
+      return ReportIoFailure("read", run.input.name(), run.input.error());
+    case ConversionEnd::kProgressFailed:
+      return ReportWriteFailure(run.progress_sink);
+    case ConversionEnd::kInputCloseFailed:
+      return ReportIoFailure("close", run.input.name(), run.input.error());
+    case ConversionEnd::kOutputFailed:
+      return ReportWriteFailure(run.output_sink);
+    case ConversionEnd::kOutputCloseFailed:
+      return ReportIoFailure("close", run.output_sink.name(),
+                             run.output_sink.error());
+    case ConversionEnd::kNotMkcFile:
+      // Whatever had the output's name stays as it was.
+      return kExitRefused;
+    case ConversionEnd::kOutputNotKept:
+      return ReportCommitFailure(run.output_sink.name(), files.error(),
+                                 run.output_file);
+    case ConversionEnd::kEndOfFileLost:
+      // The run has failed in that its last line is lost, but the output is
+      // in place, complete: the line says so, as status 2 otherwise means
+      // the old file was kept.
+      WriteLineDirect(StandardErrorFile(),
+                      {"rcpcnv: cannot write ", run.progress_sink.name(), ": ",
+                       ErrorText(run.progress_sink.error()), "; ",
+                       run.output_sink.name(), " was written in full"});
+      return kExitIoFailure;
   }
-  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
-    return ReportWriteFailure(run.progress_sink);
-  }
-  if (!run.input.Close()) {
-    return ReportIoFailure("close", run.input.name(), run.input.error());
-  }
-  if (!run.output.Flush()) return ReportWriteFailure(run.output_sink);
-  if (!run.output_sink.Close()) {
-    return ReportIoFailure("close", run.output_sink.name(),
-                           run.output_sink.error());
-  }
-  // A refused input leaves whatever had the output's name as it was.
-  if (status == ConversionStatus::kNotMkcFile) return kExitRefused;
-  int error = 0;
-  if (!run.output_file.Commit(&error)) {
-    return ReportCommitFailure(run.output_sink.name(), error, run.output_file);
-  }
-  run.progress.AppendLine(kEndOfFileLine);
-  if (!run.progress.Flush()) {
-    // The run has failed in that its last line is lost, but the output is
-    // in place, complete: the line says so, as status 2 otherwise means
-    // the old file was kept.
-    WriteLineDirect(StandardErrorFile(),
-                    {"rcpcnv: cannot write ", run.progress_sink.name(), ": ",
-                     ErrorText(run.progress_sink.error()), "; ",
-                     run.output_sink.name(), " was written in full"});
-    return kExitIoFailure;
-  }
-  return kExitConverted;
+  return kExitIoFailure;
 }
 
 // The run's large parts: the console's writer, the input with its chunk, and
@@ -345,6 +422,11 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
   if (!console.Flush()) return ReportWriteFailure(console_sink);
   if (!usable) {
     for (std::string_view line : kUsageLines) console.AppendLine(line);
+    if (OutputForgotten(argc, argv)) {
+      console.Append("rcpcnv: the name of the new file is missing: ");
+      AppendShown(console, argv[2], shown_console.shown);
+      console.AppendLine(" goes after it, as in the example above");
+    }
     if (!console.Flush()) return ReportWriteFailure(console_sink);
     return kExitRefused;
   }
@@ -357,12 +439,20 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
     return RefuseInput(shown_console, argv[1], input_directory, input_error);
   }
   FileSource& input = parts->input.emplace(input_fd, argv[1], true);
+  FileIdentity input_identity;
+  if (IdentifyOpenFile(input_fd, &input_identity) &&
+      input_identity.kind == FileKind::kRegular) {
+    input.ExpectSize(input_identity.size);
+  }
   OutputFile output_file;
-  NativeFile output_fd = output_file.Open(argv[2], input_fd);
+  NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
     return RefuseOutput(shown_console, argv[2], argv[1], output_file);
   }
   FileSink output_sink(output_fd, argv[2], true);
+  // An output that is a terminal (/dev/tty) is shown what the console is.
+  Shown output_shown = ShownOn(IsTerminal(output_fd), utf8);
+  TerminalSink output_terminal(output_sink, output_shown);
 
   console.Append("Converting ");
   AppendShown(console, argv[1], shown_console.shown);
@@ -382,13 +472,18 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
                                      : static_cast<ByteSink&>(progress_sink));
   // The output, eight times the progress in bytes, is written in larger
   // pieces, for fewer calls into the kernel.
-  BufferedWriter& output =
-      parts->output.emplace(output_sink, BufferedWriter::kLargestBufferSize);
-  ConversionStatus status =
-      ConvertCollection(input, output, progress, lower_case_titles);
+  BufferedWriter& output = parts->output.emplace(
+      output_shown != Shown::kAsIs ? static_cast<ByteSink&>(output_terminal)
+                                   : static_cast<ByteSink&>(output_sink),
+      BufferedWriter::kLargestBufferSize);
+  ChangeListing changes(utf8);
+  ConversionStatus status = ConvertCollection(
+      input, output, progress, lower_case_titles, changes.sink());
   RunStreams run{input,  output_file,   output_sink,
                  output, progress_sink, progress};
-  return FinishRun(status, run);
+  int exit_status = FinishRun(status, run);
+  if (exit_status != kExitConverted) ReportLeftover(output_file);
+  return changes.Finish(exit_status);
 }
 
 int RunWithArguments(int argc, const char* const* argv) {

@@ -9,23 +9,10 @@
 #include "common/text_case.h"
 #include "input/filled_fields.h"
 #include "input/ingredient_splitter.h"
+#include "input/mkc_fields.h"
 
 namespace rcpcnv {
 namespace {
-
-// Field numbers of an MKC record.
-constexpr int kTitleField = 1;
-constexpr std::array<int, kCategorySlots> kCategoryFields = {3, 4, 5};
-constexpr int kFirstOpeningDirectionField = 13;
-constexpr int kLastOpeningDirectionField = 14;
-constexpr int kServingsField = 15;
-constexpr int kFirstIngredientField = 16;
-constexpr int kLastIngredientField = 31;
-constexpr int kFirstFurtherDirectionField = 32;
-constexpr int kLastFurtherDirectionField = kFieldCount;
-
-// The word the export puts into a category field left unset.
-constexpr std::string_view kNoCategory = "BLANK";
 
 // The two bases a servings count may be written in; "$" marks hexadecimal.
 constexpr int kDecimal = 10;

@@ -32,6 +32,9 @@ FieldText& RecordFields::Own(std::size_t i) {
 void RecordFields::Append(int number, std::string_view text) {
   const std::size_t i = Index(number);
   FieldText& owned = Own(i);
+  if (text.size() > FieldText::kCapacity - owned.size()) {
+    cut_ |= std::uint64_t{1} << i;
+  }
   owned.Append(text);
   sizes_[i] = static_cast<std::uint8_t>(owned.size());
 }
@@ -47,7 +50,10 @@ void RecordFields::CopyOutOf(int last, const char* begin, const char* end) {
 }
 
 // Every record empties all fields, so only their sizes are zeroed, fifty
-// bytes in a few stores, and the views are left.
-void RecordFields::Clear() { sizes_.fill(0); }
+// bytes in a few stores, and the views are left, with the record of cuts.
+void RecordFields::Clear() {
+  sizes_.fill(0);
+  cut_ = 0;
+}
 
 }  // namespace rcpcnv

@@ -49,10 +49,24 @@ class RecordFields {
   void SetToView(int number, std::string_view text) {
     const std::size_t i = Index(number);
     data_[i] = text.data();
-    sizes_[i] = static_cast<std::uint8_t>(text.size() < FieldText::kCapacity
-                                              ? text.size()
-                                              : FieldText::kCapacity);
+    std::size_t size = text.size();
+    if (size > FieldText::kCapacity) [[unlikely]] {
+      cut_ |= std::uint64_t{1} << i;
+      size = FieldText::kCapacity;
+    }
+    sizes_[i] = static_cast<std::uint8_t>(size);
   }
+
+  // Notes that text of the line was dropped as lying outside the fields:
+  // before the line's first quote, or in a field beyond the last.
+  void NoteTextOutsideFields() { cut_ |= kOutsideFieldsBit; }
+
+  // One bit per field that lost text to its capacity since the fields were
+  // last emptied, field `number` at bit number - 1, and kOutsideFieldsBit
+  // for text dropped outside the fields.
+  static constexpr std::uint64_t kOutsideFieldsBit = std::uint64_t{1}
+                                                     << kFieldCount;
+  std::uint64_t CutFields() const { return cut_; }
 
   // Appends `text` to field `number`; what does not fit is dropped.
   void Append(int number, std::string_view text);
@@ -80,6 +94,8 @@ class RecordFields {
   std::array<std::uint8_t, kFieldCount> sizes_;
   static_assert(FieldText::kCapacity <= UINT8_MAX);
   std::array<FieldText, kFieldCount> owned_;
+  std::uint64_t cut_ = 0;
+  static_assert(kFieldCount < 64);
 };
 
 }  // namespace rcpcnv

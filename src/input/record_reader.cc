@@ -45,7 +45,10 @@ bool OpensNextField(const char* p) { return std::memcmp(p, ",\"", 2) == 0; }
 // common, is left where it is and viewed; only a field put together from
 // several runs is copied.
 void AppendToField(RecordFields& fields, int field_no, std::string_view text) {
-  if (field_no < 1 || field_no > kFieldCount) return;
+  if (field_no < 1 || field_no > kFieldCount) {
+    fields.NoteTextOutsideFields();
+    return;
+  }
   if (fields.Field(field_no).empty()) {
     fields.SetToView(field_no, text);
   } else {
@@ -84,7 +87,11 @@ const char* RecordReader::TakeRegularFields(const char* p, RecordFields& fields,
     // A CR or LF in the text, or the LF after the block's bytes: the machine
     // takes it.
     if (*close != '"') break;
-    if (field_no <= kFieldCount) fields.SetToView(field_no, ViewOf(p, close));
+    if (field_no <= kFieldCount) {
+      fields.SetToView(field_no, ViewOf(p, close));
+    } else if (close != p) {
+      fields.NoteTextOutsideFields();
+    }
     p = close + 1;
     if (!OpensNextField(p)) {
       line.in_quotes = false;

@@ -217,6 +217,12 @@ void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
   }
 }
 
+void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes) {
+  entry.invalid_unit.reset();
+  const std::size_t dash = CapitaliseFindingDash(entry.text);
+  ApplyRulesAfterCase(entry, codes, dash);
+}
+
 const UnitRemap* RecipeNormaliser::SettledUnit(const UnitCode& code) const {
   if (!code.full()) return nullptr;
   const std::uint8_t row = settled_[UnitCodePair(code.view())];

@@ -44,6 +44,11 @@ class RecipeNormaliser {
   std::array<std::uint8_t, 256 * 256> settled_;
 };
 
+// Normalises one ingredient entry as NormaliseRecipe does, each rule in
+// turn, without the look-up that settles most entries at once. `codes` must
+// be filled by InitUnitCodes.
+void NormaliseIngredient(IngredientEntry& entry, const UnitCodeTable& codes);
+
 }  // namespace rcpcnv
 
 #endif  // RCPCNV_OUTPUT_RECIPE_NORMALISER_H_

@@ -1,12 +1,14 @@
 // Telling whether two files are one, for the checks that keep the run's
-// standard streams and its output off its input, and whether a file begins
-// like an MKC export, for the checks that keep the run off every export.
+// standard streams and its output off its input, and reading a file's first
+// bytes, for the checks of what it is.
 
 #ifndef RCPCNV_PLATFORM_FILE_IDENTITY_H_
 #define RCPCNV_PLATFORM_FILE_IDENTITY_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/native_file.h"
 
@@ -63,21 +65,15 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // is refused too, which costs nothing but a new name.
 bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b);
 
-// True when the regular file open as `file` begins like an MKC text export;
-// false when it is empty or its first byte cannot be read. On Windows the
-// file is opened again for reading, so that a handle for writing alone can
-// tell too; elsewhere only a file open for reading can.
-bool OpenFileBeginsLikeMkcExport(NativeFile file);
+// How many of a file's first bytes are read to tell what it is.
+inline constexpr std::size_t kBeginningSize = 256;
 
-// The same for the regular file that the standard stream `stream` writes
-// into, which `identity` describes, opened again for reading where the
-// stream was opened for writing alone, as a shell opens it. Where the user
-// may not read it, *unreadable is set, and true returned, for one of the
-// user's own that is not empty (Linux): it could be an export, the input
-// itself seen through a file system that shows it write-only. Any other file
-// that cannot be read is taken for no export.
-bool StreamBeginsLikeMkcExport(NativeFile stream, const FileIdentity& identity,
-                               bool* unreadable);
+// Reads the first bytes of the regular file open as `file` into `bytes`,
+// from its start: all of them for a shorter file. The read goes through a
+// handle of its own where the file's own could not read or would move where
+// it writes (a stream opened for writing alone). Returns how many were read,
+// or -1 when they cannot be read.
+std::ptrdiff_t ReadBeginning(NativeFile file, std::span<char> bytes);
 
 }  // namespace rcpcnv
 

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/mkc_export.h"
-
 namespace rcpcnv {
 namespace {
 
@@ -59,38 +57,40 @@ bool IdentifyNamedFile(const char* name, FileIdentity* identity) {
   return true;
 }
 
-bool OpenFileBeginsLikeMkcExport(NativeFile file) {
-  char first = 0;
-  ssize_t got = 0;
-  do {
-    got = ::pread(file, &first, 1, 0);
-  } while (got < 0 && errno == EINTR);
-  return got == 1 && BeginsLikeMkcExport(first);
+namespace {
+
+// Reads from `fd` at its start until `bytes` is full or the file ends.
+std::ptrdiff_t ReadAtStart(int fd, std::span<char> bytes) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t read = ::pread(fd, bytes.data() + got, bytes.size() - got,
+                           static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return -1;
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return static_cast<std::ptrdiff_t>(got);
 }
 
-// Opened again through /proc. Another user's file that the user may not read
-// was opened for the run by one who may (sudo, a service manager writing a
-// log); without /proc nothing is known. Either is taken for none.
-bool StreamBeginsLikeMkcExport(NativeFile stream, const FileIdentity& identity,
-                               bool* unreadable) {
-  if (OpenFileBeginsLikeMkcExport(stream)) return true;
+}  // namespace
+
+// A file opened for writing alone (a shell's ">>") is opened again for
+// reading through /proc, and only taken when it is still the same file.
+std::ptrdiff_t ReadBeginning(NativeFile file, std::span<char> bytes) {
+  std::ptrdiff_t got = ReadAtStart(file, bytes);
+  if (got >= 0 || errno != EBADF) return got;
   char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", stream);
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
   int reader = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (reader < 0) {
-    // The owner is asked only here, where it counts.
-    bool denied = errno == EACCES;
-    struct stat info;
-    *unreadable = denied && identity.size != 0 && ::fstat(stream, &info) == 0 &&
-                  info.st_uid == ::geteuid();
-    return *unreadable;
-  }
+  if (reader < 0) return -1;
   struct stat opened;
-  bool begins = ::fstat(reader, &opened) == 0 &&
-                SameFile(IdentityOf(opened), identity) &&
-                OpenFileBeginsLikeMkcExport(reader);
+  struct stat original;
+  bool same = ::fstat(reader, &opened) == 0 && ::fstat(file, &original) == 0 &&
+              SameFile(IdentityOf(opened), IdentityOf(original));
+  got = same ? ReadAtStart(reader, bytes) : -1;
   ::close(reader);
-  return begins;
+  return got;
 }
 
 }  // namespace rcpcnv

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/mkc_export.h"
 #include "platform/wide_text_windows.h"
 
 namespace rcpcnv {
@@ -39,6 +38,11 @@ bool IdentifyOpenFile(NativeFile file, FileIdentity* identity) {
   } else {
     return false;
   }
+  FILE_STANDARD_INFO standard = {};
+  if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard,
+                                     sizeof standard)) {
+    identity->size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  }
   FILE_BASIC_INFO basic = {};
   if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
                                      sizeof basic) &&
@@ -70,21 +74,26 @@ bool IdentifyNamedFile(const char* name, FileIdentity* identity) {
 
 // Only a handle of its own is read: a read through the stream's handle
 // would move the place where it writes.
-bool OpenFileBeginsLikeMkcExport(NativeFile file) {
+std::ptrdiff_t ReadBeginning(NativeFile file, std::span<char> bytes) {
   HANDLE reader =
       ::ReOpenFile(ToHandle(file), GENERIC_READ,
                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (reader == INVALID_HANDLE_VALUE) return false;
-  char first = 0;
-  DWORD got = 0;
-  bool begins = ::ReadFile(reader, &first, 1, &got, nullptr) != 0 && got == 1 &&
-                BeginsLikeMkcExport(first);
+  if (reader == INVALID_HANDLE_VALUE) return -1;
+  std::size_t got = 0;
+  bool failed = false;
+  while (got < bytes.size()) {
+    DWORD read = 0;
+    if (::ReadFile(reader, bytes.data() + got,
+                   static_cast<DWORD>(bytes.size() - got), &read,
+                   nullptr) == 0) {
+      failed = true;
+      break;
+    }
+    if (read == 0) break;
+    got += read;
+  }
   ::CloseHandle(reader);
-  return begins;
-}
-
-bool StreamBeginsLikeMkcExport(NativeFile stream, const FileIdentity&, bool*) {
-  return OpenFileBeginsLikeMkcExport(stream);
+  return failed ? -1 : static_cast<std::ptrdiff_t>(got);
 }
 
 }  // namespace rcpcnv

@@ -25,7 +25,15 @@ bool FileSource::FillChunk() {
   if (chunk_pos_ < chunk_fill_) return true;
   chunk_pos_ = 0;
   chunk_fill_ = 0;
-  return ReadChunk();
+  if (!ReadChunk()) return false;
+  bytes_read_ += chunk_fill_;
+  // Cut short while it was read (another program saving over it, a disk
+  // taken away): the recipes past the end would be lost without a word.
+  if (chunk_fill_ == 0 && bytes_read_ < expected_size_) {
+    ended_short_ = true;
+    return false;
+  }
+  return true;
 }
 
 bool FileSource::Read(std::span<char> buffer, std::size_t* count) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -57,6 +58,11 @@ class FileSource : public FileHandle, public ByteSource {
   using FileHandle::FileHandle;
   bool Read(std::span<char> buffer, std::size_t* count) override;
 
+  // Takes `size` as the file's size at the start: an end of the file
+  // before that many bytes is a failed read, and ended_short() tells it.
+  void ExpectSize(std::uint64_t size) { expected_size_ = size; }
+  bool ended_short() const { return ended_short_; }
+
  private:
   // Refills the chunk once it is used up. Returns false on a failed read.
   bool FillChunk();
@@ -67,6 +73,9 @@ class FileSource : public FileHandle, public ByteSource {
   std::array<char, kChunkSize> chunk_;
   std::size_t chunk_pos_ = 0;
   std::size_t chunk_fill_ = 0;
+  std::uint64_t bytes_read_ = 0;
+  std::uint64_t expected_size_ = 0;
+  bool ended_short_ = false;
 };
 
 class FileSink : public FileHandle, public ByteSink {

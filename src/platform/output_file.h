@@ -45,6 +45,7 @@ enum class OutputRefusal {
   kCannotCreate,     // a new output: no such folder, a name too long...
   kCannotWrite,      // an existing output that may not be written
   kDirectory,        // a folder, or a name ending in '/'
+  kSocket,           // a socket, which no file is written to
   kInput,            // the input itself under some name
   kChanged,          // changed while it was looked at, or a /proc link to a
                      // file that no name leads to
@@ -53,9 +54,10 @@ enum class OutputRefusal {
                      // the last part of the name or a folder on the way
   kOthersFile,       // another user's regular file or FIFO in a sticky
                      // world-writable folder
-  kMkcExport,        // an existing file that begins like an MKC export
-  kUnreadable,       // an existing file, not empty, that may not be read:
-                     // it could be an MKC export
+  kRuleRefused,      // an existing regular file that the caller's rule
+                     // keeps: beginning() holds its first bytes
+  kUnreadable,       // an existing regular file whose first bytes cannot be
+                     // read
   kNotReplaceable,   // a mount point, or another user's file in a sticky
                      // folder: the rename would fail
   kAttributesLost,   // its owner or attributes could not be given to the
@@ -64,6 +66,11 @@ enum class OutputRefusal {
                      // can be renamed or removed
   kImmutable,        // its folder is immutable (chattr +i)
 };
+
+// Told the first bytes of an existing regular file at the output's name
+// (all of them, for a file shorter than kBeginningSize), whether the run may
+// replace it. A null rule replaces nothing.
+using ReplaceRule = bool (*)(std::string_view first_bytes);
 
 class OutputFile {
  public:
@@ -76,9 +83,9 @@ class OutputFile {
   // Opens the output `name` (UTF-8 on Windows) for writing and returns the
   // file, which the caller closes. Returns kNoFile, with refusal() and
   // refusal_error() set, when the output cannot be created, is a directory,
-  // is the very file open as `input` under whatever name or link, begins
-  // like an MKC export (a file the running user may not read cannot tell,
-  // and is replaced), or could not be replaced at the end. Nothing is
+  // is the very file open as `input` under whatever name or link, is an
+  // existing regular file whose first bytes cannot be read or which
+  // `may_replace` keeps, or could not be replaced at the end. Nothing is
   // created before these checks. A symbolic link in `name`, its last part
   // or a folder on the way, is followed where the system's rule for sticky
   // folders would follow it (its owner is the running user or owns the
@@ -90,28 +97,40 @@ class OutputFile {
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
   // (Windows: the replacement keeps the old file's attributes and security.)
-  NativeFile Open(const char* name, NativeFile input);
+  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace);
   OutputRefusal refusal() const;
   int refusal_error() const;
+  // The first bytes of the existing output, as `may_replace` was told them;
+  // empty before. Valid while this object is.
+  std::string_view beginning() const;
   // The link not followed, as a path from where the name was taken, for
   // kLinkNotFollowed; empty where only the output's name tells it. Valid
   // while this object is.
   std::string_view refused_link() const;
 
-  // Gives the temporary file the output's name. Call once the file is
-  // closed without error. Returns false, with *error set to the error number
-  // and the temporary file removed, when the rename fails; where it cannot
-  // be removed, or holds the only copy of the conversion as the old output
-  // is already gone, left_temporary() names it. An output written in place
-  // needs nothing and gives true. A signal that arrives during a rename that
-  // succeeds is let go: the run has done its work.
+  // Gives the temporary file the output's name, where nothing has it or the
+  // existing file that Open checked still has it, never over another file.
+  // Call once the file is closed without error. Returns false, with *error set
+  // to the error number and the temporary file removed, when the rename fails;
+  // where it cannot be removed, or holds the only copy of the conversion as the
+  // old output is already gone, left_temporary() names it. An output written in
+  // place needs nothing and gives true. A signal that arrives during a rename
+  // that succeeds is let go: the run has done its work.
   [[nodiscard]] bool Commit(int* error);
-  // After a Commit that failed: the full name of the temporary file left
-  // behind (UTF-8 on Windows), or "" when none was; valid while the object
+  // After a Commit or Discard that failed: the full name of the temporary file
+  // left behind (UTF-8 on Windows), or "" when none was; valid while the object
   // lives. conversion_kept() tells that it was kept on purpose, the old
   // output gone, rather than impossible to remove.
   std::string_view left_temporary() const;
   bool conversion_kept() const;
+  // Removes the temporary file of a run that failed before Commit. Returns
+  // false where it is left (a file system gone meanwhile), with
+  // left_temporary() naming it; one gone with its folder is not named.
+  bool Discard();
+  // After a Commit that failed: true when another file had taken the
+  // output's name during the run (a new file, or one put there in place of
+  // the file checked). That file is left as it is.
+  bool found_stranger() const;
 
  private:
   // What the system's implementation keeps between the steps.

@@ -5,6 +5,7 @@
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -69,6 +70,9 @@ class LinuxOutputFile final : public OutputFileState {
   // A failed rename leaves the old output as it was, and the temporary file
   // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
+  bool found_stranger() const override { return stranger_; }
+  bool Discard() override;
+  bool conversion_kept() const override { return stranger_moved_; }
 
  private:
   // Opens the folder part of `path` as folder_fd_, one name at a time from
@@ -86,6 +90,8 @@ class LinuxOutputFile final : public OutputFileState {
   // Takes the folder `next` (opened from `from` by `name`) as the one the
   // walk is in, and notes its path.
   void StepInto(int* from, int next, std::string_view name);
+  // Refuses the link name_ in folder_fd_ whose text ends in '/'; returns -1.
+  int RefuseFolderLink();
   // Refuses the link `name` in the folder the walk is in; returns -1.
   int RefuseLink(std::string_view name);
   // Sets *text to `name` in folder_fd_ as the names walked spell it; false
@@ -113,11 +119,21 @@ class LinuxOutputFile final : public OutputFileState {
   int RefuseForLackOf(int error,
                       OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
-  // bits 0600. Returns its descriptor, or -1 with the refusal noted: a
-  // folder whose files cannot be renamed, or no temporary file.
-  int CreateTemporary();
+  // bits `mode` as the kernel gives them. Returns its descriptor, or -1 with
+  // the refusal noted: a folder whose files cannot be renamed, or no temporary
+  // file.
+  int CreateTemporary(mode_t mode);
   // Removes the temporary file again; errno is kept.
   void RemoveTemporary();
+  // Names the temporary file that could not be removed, as errno tells.
+  void NameLeft();
+  // Give the temporary file the output's name: where nothing has it, or
+  // where the file checked still has it. 0, the error number of a failure,
+  // or EEXIST with stranger_ set where another file has the name.
+  int PutNew();
+  int ReplaceChecked();
+  // Whether the file `name` in the output's folder is the one checked.
+  bool IsChecked(const char* name) const;
 
   int folder_fd_ = -1;  // the output's folder, held from Open on
   PathText name_;       // the output's name in folder_fd_
@@ -130,6 +146,13 @@ class LinuxOutputFile final : public OutputFileState {
   PathText left_;  // the temporary file that a failed Commit could not remove
   Temporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
+  // The existing output that was checked, which only it may replace.
+  bool replaces_ = false;
+  int checked_fd_ = -1;
+  dev_t checked_device_ = 0;
+  ino_t checked_inode_ = 0;
+  bool stranger_ = false;
+  bool stranger_moved_ = false;  // it had to stay at the temporary name
 };
 
 namespace {
@@ -308,21 +331,25 @@ int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
   return 0;
 }
 
-// The permission bits of a file created new, as open() would give them.
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Whether the folder open as `folder_fd` (O_PATH) keeps every file in it from
 // being renamed or removed (chattr +a, +i), so that no finished conversion
-// could take its name there. A folder that may not be read, or a file
-// system without these flags, is taken as having neither: the rename then
-// says what stops it.
+// could take its name there. statx tells without reading the folder (a
+// drop-box folder, 0333, may not be read); where it does not, the flags are
+// read through a descriptor opened for reading. A file system without these
+// flags is taken as having neither: the rename then says what stops it.
 OutputRefusal LockedFolder(int folder_fd) {
-  // The flags are read through a descriptor opened for reading; one opened
-  // for the path alone takes no ioctl.
+  struct statx extended;
+  constexpr std::uint64_t kBoth = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  if (::statx(folder_fd, "", AT_EMPTY_PATH, 0, &extended) == 0 &&
+      (extended.stx_attributes_mask & kBoth) == kBoth) {
+    if ((extended.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) {
+      return OutputRefusal::kImmutable;
+    }
+    if ((extended.stx_attributes & STATX_ATTR_APPEND) != 0) {
+      return OutputRefusal::kAppendOnly;
+    }
+    return OutputRefusal::kNone;
+  }
   int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OutputRefusal::kNone;
   int flags = 0;
@@ -381,6 +408,7 @@ LinuxOutputFile::~LinuxOutputFile() {
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
     pending_temporary = nullptr;
   }
+  if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
@@ -445,7 +473,7 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
         !path.Assign({link.data(), static_cast<std::size_t>(size)})) {
       return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
     }
-    if (path.view().back() == '/') return Refuse(OutputRefusal::kDirectory, 0);
+    if (path.view().back() == '/') return RefuseFolderLink();
   }
   if (through_proc && (info.st_dev != proc_target.st_dev ||
                        info.st_ino != proc_target.st_ino)) {
@@ -456,6 +484,7 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
   bool planted = (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
                  !through_proc && !PassesStickyFolderRule(folder_fd_, info);
   if (planted) return Refuse(OutputRefusal::kOthersFile, 0);
+  if (S_ISSOCK(info.st_mode)) return Refuse(OutputRefusal::kSocket, 0);
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
   // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
   // as it always had to be, but stays as it is. It is opened for reading too
@@ -469,6 +498,19 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
   }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   return ReplaceRegular(fd, readable, info, input);
+}
+
+// A link whose text ends in '/' stands for a folder, as a name that ends
+// so does: one that is there is refused as a folder, one that is not as a
+// file that cannot be made.
+int LinuxOutputFile::RefuseFolderLink() {
+  struct stat target;
+  if (::fstatat(folder_fd_, name_.c_str(), &target, 0) != 0) {
+    return Refuse(OutputRefusal::kCannotCreate, errno);
+  }
+  return S_ISDIR(target.st_mode)
+             ? Refuse(OutputRefusal::kDirectory, 0)
+             : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
 }
 
 int LinuxOutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
@@ -636,49 +678,49 @@ int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
   return fd;
 }
 
-int LinuxOutputFile::CreateNew() {
-  int fd = CreateTemporary();
-  if (fd < 0) return -1;
-  if (::fchmod(fd, NewFileMode()) == 0) return fd;
-  Refuse(OutputRefusal::kNoTemporary, errno);
-  ::close(fd);
-  RemoveTemporary();
-  return -1;
-}
+// Made as any new file is, 0666 with the umask or the folder's default ACL
+// taken off by the kernel: never more open than it ends up.
+int LinuxOutputFile::CreateNew() { return CreateTemporary(0666); }
 
 int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
                                     const struct stat& found,
                                     const FileIdentity& input) {
   struct stat existing;
   OutputRefusal refusal = CheckOpened(fd, &found, input, &existing);
-  // A file that may not be read could be an export, the input itself seen
-  // through a file system that shows it write-only; an empty one is none.
-  if (refusal == OutputRefusal::kNone && !readable && existing.st_size != 0) {
-    refusal = OutputRefusal::kUnreadable;
-  }
-  if (refusal == OutputRefusal::kNone && OpenFileBeginsLikeMkcExport(fd)) {
-    refusal = OutputRefusal::kMkcExport;
-  }
-  int error = refusal == OutputRefusal::kNone
-                  ? ReplaceError(folder_fd_, name_.c_str(), existing)
-                  : 0;
-  if (refusal == OutputRefusal::kNone && error != 0) {
-    refusal = OutputRefusal::kNotReplaceable;
-  }
   if (refusal != OutputRefusal::kNone) {
     ::close(fd);
-    return Refuse(refusal, error);
+    return Refuse(refusal, 0);
   }
+  // One that may not be read is opened for writing alone; what it holds
+  // cannot be told.
+  if (!readable) {
+    ::close(fd);
+    return Refuse(OutputRefusal::kUnreadable, EACCES);
+  }
+  if (LookAtExisting(fd) != OutputRefusal::kNone) {
+    ::close(fd);
+    return -1;
+  }
+  int error = ReplaceError(folder_fd_, name_.c_str(), existing);
+  if (error != 0) {
+    ::close(fd);
+    return Refuse(OutputRefusal::kNotReplaceable, error);
+  }
+  replaces_ = true;
+  checked_device_ = existing.st_dev;
+  checked_inode_ = existing.st_ino;
   // Taken before the temporary file: without memory for it, nothing is
   // made.
   const auto buffers = std::make_unique_for_overwrite<AttributeBuffers>();
-  int temporary_fd = CreateTemporary();
+  int temporary_fd = CreateTemporary(0600);
   if (temporary_fd < 0) {
     ::close(fd);
     return -1;
   }
   error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
-  ::close(fd);
+  // Held open until the end, so that its inode number stays its own: a
+  // file made at the name meanwhile cannot be given it.
+  checked_fd_ = fd;
   if (error != 0) {
     ::close(temporary_fd);
     RemoveTemporary();
@@ -687,7 +729,7 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
   return temporary_fd;
 }
 
-int LinuxOutputFile::CreateTemporary() {
+int LinuxOutputFile::CreateTemporary(mode_t mode) {
   // The output's part of the name is cut where the whole would be too long
   // for a name in a folder.
   constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
@@ -706,7 +748,7 @@ int LinuxOutputFile::CreateTemporary() {
     RandomLetters(std::span<char, kRandomLetterCount>(
         name.data() + size - kRandomLetterCount, kRandomLetterCount));
     int fd = ::openat(folder_fd_, name.data(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
@@ -726,19 +768,110 @@ void LinuxOutputFile::RemoveTemporary() {
   errno = saved;
 }
 
+bool LinuxOutputFile::IsChecked(const char* name) const {
+  struct stat info;
+  return ::fstatat(folder_fd_, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         info.st_dev == checked_device_ && info.st_ino == checked_inode_;
+}
+
+// A file system without renameat2's flags (EINVAL) still makes a hard link
+// only where the name is free; one without hard links leaves the last
+// check and the plain rename a moment apart.
+int LinuxOutputFile::PutNew() {
+  const char* temporary = temporary_.name.data();
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folder_fd_, temporary, folder_fd_, name_.c_str(), 0) == 0) {
+    ::unlinkat(folder_fd_, temporary, 0);
+    return 0;
+  }
+  if (errno == EEXIST) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  struct stat info;
+  if (::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    stranger_ = true;
+    return EEXIST;
+  }
+  if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// The two names are exchanged, and what comes out at the temporary name is
+// looked at: the file checked is removed; any other is put back.
+int LinuxOutputFile::ReplaceChecked() {
+  const char* temporary = temporary_.name.data();
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_EXCHANGE) != 0) {
+    // The old output is gone: the name is free again.
+    if (errno == ENOENT) return PutNew();
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (!IsChecked(name_.c_str())) {
+      stranger_ = true;
+      return EEXIST;
+    }
+    if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
+      return errno;
+    }
+    return 0;
+  }
+  if (IsChecked(temporary)) {
+    ::unlinkat(folder_fd_, temporary, 0);
+    return 0;
+  }
+  stranger_ = true;
+  if (::renameat2(folder_fd_, temporary, folder_fd_, name_.c_str(),
+                  RENAME_EXCHANGE) != 0) {
+    // The stranger is at the temporary name, the conversion has the
+    // output's: neither is removed, and both are named.
+    int error = errno;
+    stranger_moved_ = true;
+    if (!SpellInFolder(temporary, &left_)) (void)left_.Assign(temporary);
+    return error;
+  }
+  return EEXIST;
+}
+
+bool LinuxOutputFile::Discard() {
+  if (!has_temporary_) return true;
+  CleanupSignalsHeld held;
+  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
+  has_temporary_ = false;
+  pending_temporary = nullptr;
+  return left_.view().empty();
+}
+
+// Where the temporary file went with its folder (ENOENT), nothing is left
+// to name.
+void LinuxOutputFile::NameLeft() {
+  if (errno == ENOENT) return;
+  if (!SpellInFolder(temporary_.name.data(), &left_)) {
+    (void)left_.Assign(temporary_.name.data());
+  }
+}
+
 bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
   CleanupSignalsHeld held;
-  bool renamed = ::renameat(folder_fd_, temporary_.name.data(), folder_fd_,
-                            name_.c_str()) == 0;
+  int failure = replaces_ ? ReplaceChecked() : PutNew();
+  bool renamed = failure == 0;
   if (!renamed) {
-    *error = errno;
+    *error = failure;
     // A folder that lets no file be removed (append-only, seen through a
     // file system that does not show the mark) keeps it: it is named.
-    if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
-      if (!SpellInFolder(temporary_.name.data(), &left_)) {
-        (void)left_.Assign(temporary_.name.data());
-      }
+    if (!stranger_moved_ &&
+        ::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
+      NameLeft();
     }
   }
   has_temporary_ = false;
@@ -757,6 +890,8 @@ bool SystemRandomBytes(std::span<unsigned char> bytes) {
   return ::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) ==
          static_cast<ssize_t>(bytes.size());
 }
+
+int LastFileError() { return errno; }
 
 std::uint64_t FallbackSeed() {
   struct timespec now = {};

@@ -43,7 +43,7 @@ TEST(OutputFileTest, StackOverflowRemovesTheTemporaryFile) {
     RemoveTemporaryOnSignals();
     OutputFile file;
     int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0 || file.Open(output.c_str(), input) < 0) ::_exit(3);
+    if (input < 0 || file.Open(output.c_str(), input, nullptr) < 0) ::_exit(3);
     ::setrlimit(RLIMIT_STACK, &small_stack);
     ::_exit(UseUpTheStack(0) == 0 ? 4 : 5);
   }

@@ -5,12 +5,14 @@
 #ifndef RCPCNV_PLATFORM_OUTPUT_FILE_STATE_H_
 #define RCPCNV_PLATFORM_OUTPUT_FILE_STATE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/native_file.h"
 #include "platform/output_file.h"
 
@@ -27,6 +29,10 @@ class OutputFileState {
   OutputFileState& operator=(const OutputFileState&) = delete;
 
   virtual NativeFile Open(const char* name, NativeFile input) = 0;
+  void set_rule(ReplaceRule rule) { rule_ = rule; }
+  std::string_view beginning() const {
+    return {beginning_.data(), beginning_size_};
+  }
   virtual bool Commit(int* error) = 0;
   // Empty where the system follows the links in a name itself.
   virtual std::string_view refused_link() const { return {}; }
@@ -34,6 +40,8 @@ class OutputFileState {
   // and removes the temporary file.
   virtual std::string_view left_temporary() const { return {}; }
   virtual bool conversion_kept() const { return false; }
+  virtual bool found_stranger() const { return false; }
+  virtual bool Discard() { return true; }
 
   OutputRefusal refusal() const { return refusal_; }
   int refusal_error() const { return refusal_error_; }
@@ -46,8 +54,18 @@ class OutputFileState {
     return kNoFile;
   }
 
+  // Reads the first bytes of the existing regular output open as `file` and
+  // asks the caller's rule about them: kNone when it may be replaced, else
+  // the refusal, noted, with the system's error number of a failed read.
+  OutputRefusal LookAtExisting(NativeFile file);
+
   OutputRefusal refusal_ = OutputRefusal::kNone;
   int refusal_error_ = 0;
+
+ private:
+  ReplaceRule rule_ = nullptr;
+  std::array<char, kBeginningSize> beginning_{};
+  std::size_t beginning_size_ = 0;
 };
 
 // This system's output file, before Open.
@@ -67,6 +85,8 @@ void RandomLetters(std::span<char, kRandomLetterCount> letters);
 // false when that has none to give; and what stands in for it then, the
 // clock and the process's number mixed.
 bool SystemRandomBytes(std::span<unsigned char> bytes);
+// The error number of the system call that failed last.
+int LastFileError();
 std::uint64_t FallbackSeed();
 
 }  // namespace rcpcnv

@@ -122,6 +122,16 @@ class WindowsOutputFile final : public OutputFileState {
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
+  bool found_stranger() const override { return stranger_; }
+  bool Discard() override {
+    if (!has_temporary_) return true;
+    // One that went with its folder is not there to name.
+    DWORD code = RemoveTemporary();
+    if (code != 0 && code != ERROR_PATH_NOT_FOUND) {
+      left_temporary_ = ShownPath(temporary_);
+    }
+    return left_temporary_.empty();
+  }
 
  private:
   // A device or a pipe, written as it is.
@@ -130,7 +140,8 @@ class WindowsOutputFile final : public OutputFileState {
   // Creates the temporary file beside path_. Returns it, or kNoFile with
   // the refusal set.
   NativeFile CreateTemporary();
-  void RemoveTemporary();
+  // Removes the temporary file: 0, or the system's error code.
+  DWORD RemoveTemporary();
 
   std::wstring path_;       // the output, in the \\?\ form
   std::wstring temporary_;  // the temporary file beside it
@@ -142,6 +153,8 @@ class WindowsOutputFile final : public OutputFileState {
   DWORD kept_attributes_ = 0;   // its Hidden and System attributes
   std::string left_temporary_;  // after a failed Commit, as the user writes it
   bool conversion_kept_ = false;
+  FileIdentity checked_;  // the existing output, where replaces_
+  bool stranger_ = false;
 };
 
 // The output's name is made absolute and normalised once (GetFullPathNameW:
@@ -163,6 +176,21 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   if (!LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kCannotCreate, error);
   }
+  // A ':' past the drive's names a stream inside a file (NAME:stream on
+  // NTFS), which the replacement would leave beside a stray file.
+  std::size_t drive_colon = path_.size() > 5 && path_[5] == L':' ? 5 : 0;
+  if (path_.find(L':', drive_colon + 1) != std::wstring::npos) {
+    return Refuse(OutputRefusal::kCannotCreate, EINVAL);
+  }
+  // The long form keeps what Windows drops from every other name: dots and
+  // blanks at the end of the last part, which no program could open again.
+  while (path_.size() > 1 && (path_.back() == L'.' || path_.back() == L' ') &&
+         path_.find_last_not_of(L'.') != path_.rfind(L'\\')) {
+    path_.pop_back();
+  }
+  if (path_.back() == L'\\') {
+    return Refuse(OutputRefusal::kCannotCreate, EINVAL);
+  }
   // Too long a last part would fail only at the rename, after the work.
   if (path_.size() - path_.rfind(L'\\') - 1 > kMaxNameLength) {
     return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
@@ -181,8 +209,9 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   bool known = IdentifyOpenFile(ToNativeFile(found), &existing);
   std::wstring final_path = known ? FinalPath(found) : std::wstring();
   DWORD attributes = known ? AttributesOf(found) : 0;
-  bool mkc_export = known && existing.kind == FileKind::kRegular &&
-                    OpenFileBeginsLikeMkcExport(ToNativeFile(found));
+  OutputRefusal kept = known && existing.kind == FileKind::kRegular
+                           ? LookAtExisting(ToNativeFile(found))
+                           : OutputRefusal::kNone;
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
   if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
@@ -192,7 +221,7 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   if (SameFile(existing, input_identity)) {
     return Refuse(OutputRefusal::kInput, 0);
   }
-  if (mkc_export) return Refuse(OutputRefusal::kMkcExport, 0);
+  if (kept != OutputRefusal::kNone) return kNoFile;
   if (!final_path.empty()) path_ = final_path;
   // Opened for writing and deleting, as the replacement will, neither
   // created nor cut: the existing file must be writable and removable (not
@@ -210,6 +239,7 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
   ::CloseHandle(writable);
   if (!same) return Refuse(OutputRefusal::kChanged, 0);
   replaces_ = true;
+  checked_ = existing;
   kept_attributes_ =
       attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return CreateTemporary();
@@ -295,14 +325,15 @@ NativeFile WindowsOutputFile::CreateTemporary() {
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
-void WindowsOutputFile::RemoveTemporary() {
+DWORD WindowsOutputFile::RemoveTemporary() {
   TemporaryLocked locked;
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
-  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
-  (void)RemoveTemporaryFile(calls);
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
+  DWORD code = RemoveTemporaryFile(calls);
   has_temporary_ = false;
   pending_temporary = nullptr;
+  return code;
 }
 
 // The data go to the disk before the file takes the output's name, so that
@@ -313,7 +344,7 @@ bool WindowsOutputFile::Commit(int* error) {
   DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
   if (!::CloseHandle(flush_handle_) && code == 0) code = ::GetLastError();
   flush_handle_ = INVALID_HANDLE_VALUE;
-  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str());
+  SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
   Placement placement;
   if (code == 0) {
     placement = PutInPlace(replaces_, calls);
@@ -335,7 +366,9 @@ bool WindowsOutputFile::Commit(int* error) {
   }
   *error = ErrorNumber(placement.error);
   if (placement.temporary_left) left_temporary_ = ShownPath(temporary_);
-  conversion_kept_ = placement.old_output_gone;
+  stranger_ = placement.stranger;
+  // With another file at the name, the kept conversion is only named.
+  conversion_kept_ = placement.old_output_gone && !stranger_;
   return false;
 }
 
@@ -347,11 +380,26 @@ std::unique_ptr<OutputFileState> NewOutputFileState() {
   return std::make_unique<WindowsOutputFile>();
 }
 
+// bcrypt.dll is loaded from System32 alone, when it is first needed: a file
+// of that name beside the program (a Downloads folder) is never taken for
+// it, as it could be were it imported by name.
 bool SystemRandomBytes(std::span<unsigned char> bytes) {
-  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data(),
-                                          static_cast<ULONG>(bytes.size()),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  using GenRandomCall =
+      NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+  static const GenRandomCall gen_random = [] {
+    HMODULE bcrypt =
+        ::LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return reinterpret_cast<GenRandomCall>(reinterpret_cast<void (*)()>(
+        bcrypt == nullptr ? nullptr
+                          : ::GetProcAddress(bcrypt, "BCryptGenRandom")));
+  }();
+  return gen_random != nullptr &&
+         BCRYPT_SUCCESS(gen_random(nullptr, bytes.data(),
+                                   static_cast<ULONG>(bytes.size()),
+                                   BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
+
+int LastFileError() { return LastErrorNumber(); }
 
 std::uint64_t FallbackSeed() {
   return ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 16);

@@ -94,8 +94,8 @@ class OutputFileTest : public ::testing::Test {
     int error = 0;
     input_ = ToHandle(OpenInput(Name("in.txt").c_str(), &directory, &error));
     EXPECT_NE(input_, INVALID_HANDLE_VALUE);
-    NativeFile file =
-        output.Open(Name("out.dkf").c_str(), ToNativeFile(input_));
+    NativeFile file = output.Open(Name("out.dkf").c_str(), ToNativeFile(input_),
+                                  [](std::string_view) { return true; });
     if (file == kNoFile) return false;
     DWORD written = 0;
     EXPECT_TRUE(::WriteFile(ToHandle(file), bytes.data(),

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_text_windows.h"
+
 namespace rcpcnv {
 namespace {
 
@@ -52,7 +54,18 @@ bool IsBusy(DWORD code) {
 Placement PutInPlace(bool replaces, ReplacementCalls& calls) {
   Placement placement;
   DWORD code = ERROR_FILE_NOT_FOUND;
-  if (replaces) code = TryWhileBusy(calls, [&] { return calls.Replace(); });
+  // ReplaceFileW replaces whatever has the name: what has it is looked at
+  // first, as close to the replacement as the system lets it be.
+  NameHolds now = replaces ? calls.Look() : NameHolds::kNothing;
+  if (now == NameHolds::kOther) {
+    placement.error = ERROR_FILE_EXISTS;
+    placement.stranger = true;
+    placement.temporary_left = RemoveTemporaryFile(calls) != 0;
+    return placement;
+  }
+  if (now == NameHolds::kChecked) {
+    code = TryWhileBusy(calls, [&] { return calls.Replace(); });
+  }
   if (code == 0) return placement;
   // Given no backup name, ReplaceFileW says with these that the old output
   // has lost its name: the temporary file is all that is left of either.
@@ -64,6 +77,8 @@ Placement PutInPlace(bool replaces, ReplacementCalls& calls) {
   if (code == ERROR_FILE_NOT_FOUND || placement.old_output_gone) {
     code = TryWhileBusy(calls, [&] { return calls.Move(); });
     if (code == 0) return Placement{};
+    placement.stranger =
+        code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
   }
   placement.error = code;
   placement.temporary_left =
@@ -83,11 +98,29 @@ DWORD SystemReplacementCalls::Replace() {
       ::ReplaceFileW(output_, temporary_, nullptr, 0, nullptr, nullptr));
 }
 
-// MOVEFILE_WRITE_THROUGH returns only once the move itself is on the disk;
-// the file's data were flushed before.
+NameHolds SystemReplacementCalls::Look() {
+  HANDLE found = ::CreateFileW(
+      output_, FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (found == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? NameHolds::kNothing
+                                        : NameHolds::kOther;
+  }
+  FileIdentity now;
+  bool same =
+      IdentifyOpenFile(ToNativeFile(found), &now) && SameFile(now, checked_);
+  ::CloseHandle(found);
+  return same ? NameHolds::kChecked : NameHolds::kOther;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile
+// keeps it. MOVEFILE_WRITE_THROUGH returns only once the move itself is on
+// the disk; the file's data were flushed before.
 DWORD SystemReplacementCalls::Move() {
-  return Outcome(::MoveFileExW(
-      temporary_, output_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  return Outcome(::MoveFileExW(temporary_, output_, MOVEFILE_WRITE_THROUGH));
 }
 
 DWORD SystemReplacementCalls::Remove() {

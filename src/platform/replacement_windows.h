@@ -9,13 +9,24 @@
 
 #include <windows.h>
 
+#include "platform/file_identity.h"
+
 namespace rcpcnv {
+
+// What the output's name leads to just before the replacement.
+enum class NameHolds {
+  kChecked,  // the existing output that was checked at the start
+  kNothing,  // no file
+  kOther,    // another file, which is not to be replaced
+};
 
 // The calls of a replacement, each returning 0 when it succeeds and the
 // system's error code otherwise.
 class ReplacementCalls {
  public:
   virtual ~ReplacementCalls() = default;
+  // Looks at what the output's name leads to.
+  virtual NameHolds Look() = 0;
   // The temporary file over the existing output (ReplaceFileW).
   virtual DWORD Replace() = 0;
   // The temporary file to the output's name (MoveFileExW).
@@ -46,12 +57,15 @@ struct Placement {
   bool old_output_gone = false;
   // The temporary file is still there: kept, or impossible to remove.
   bool temporary_left = false;
+  // Another file had taken the output's name; it is left as it is.
+  bool stranger = false;
 };
 
 // Gives the temporary file the output's name: over the existing output
-// when `replaces`, by a move where there is none (or no longer one). A busy
-// file is tried again. On failure the temporary file is removed, unless the
-// old output is gone.
+// when `replaces` and the name still leads to it, by a move that replaces
+// nothing where there is none (or no longer one). A busy file is tried
+// again. On failure the temporary file is removed, unless the old output is
+// gone.
 Placement PutInPlace(bool replaces, ReplacementCalls& calls);
 
 // Removes the temporary file, waiting out a program that holds it. Returns
@@ -59,11 +73,14 @@ Placement PutInPlace(bool replaces, ReplacementCalls& calls);
 DWORD RemoveTemporaryFile(ReplacementCalls& calls);
 
 // The calls on the output `output` and the temporary file `temporary`, both
-// in the \\?\ form; the strings must outlive the object.
+// in the \\?\ form, with `checked` the identity of the existing output
+// checked at the start; all must outlive the object.
 class SystemReplacementCalls final : public ReplacementCalls {
  public:
-  SystemReplacementCalls(const wchar_t* output, const wchar_t* temporary)
-      : output_(output), temporary_(temporary) {}
+  SystemReplacementCalls(const wchar_t* output, const wchar_t* temporary,
+                         const FileIdentity& checked)
+      : output_(output), temporary_(temporary), checked_(checked) {}
+  NameHolds Look() override;
   DWORD Replace() override;
   DWORD Move() override;
   DWORD Remove() override;
@@ -72,6 +89,7 @@ class SystemReplacementCalls final : public ReplacementCalls {
  private:
   const wchar_t* output_;
   const wchar_t* temporary_;
+  const FileIdentity& checked_;
 };
 
 }  // namespace rcpcnv

@@ -1,48 +1,33 @@
 #include "platform/standard_streams.h"
 
-#include "platform/file_identity.h"
+#include <cstddef>
+#include <string_view>
 
 namespace rcpcnv {
-namespace {
 
-// The regular file that `name` leads to; false for anything else.
-bool RegularFile(const char* name, FileIdentity* identity) {
-  return IdentifyNamedFile(name, identity) &&
-         identity->kind == FileKind::kRegular;
-}
-
-}  // namespace
-
-StreamOnFile FindStreamOnRunFiles(const char* input_name,
-                                  const char* output_name) {
-  FileIdentity input;
-  FileIdentity output;
-  bool has_input = RegularFile(input_name, &input);
-  bool has_output = RegularFile(output_name, &output);
-  StreamOnFile found;
-  for (std::string_view name : {kStandardOutput, kStandardError}) {
-    NativeFile file =
-        name == kStandardOutput ? StandardOutputFile() : StandardErrorFile();
-    FileIdentity stream;
-    if (!IdentifyOpenFile(file, &stream) || stream.kind != FileKind::kRegular) {
-      continue;
+// Compared a byte at a time: the name comes from the environment, of no
+// length known to the compiler.
+bool LocaleIsUtf8(std::string_view locale) {
+  // language_territory.charset@modifier
+  std::string_view name = locale.substr(0, locale.find('@'));
+  std::size_t dot = name.find('.');
+  std::string_view charset =
+      dot == std::string_view::npos ? name : name.substr(dot + 1);
+  constexpr std::string_view kNormalUtf8 = "utf8";
+  std::size_t matched = 0;
+  for (char byte : charset) {
+    // Letters in either case and digits count; the C library drops the rest.
+    bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    bool digit = byte >= '0' && byte <= '9';
+    if (!letter && !digit) continue;
+    char lower =
+        letter && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    if (matched == kNormalUtf8.size() || lower != kNormalUtf8[matched]) {
+      return false;
     }
-    bool on_input = has_input && MayBeOneFile(stream, input);
-    bool on_output = has_output && MayBeOneFile(stream, output);
-    bool unreadable = false;
-    bool on_export = !on_input && !on_output &&
-                     StreamBeginsLikeMkcExport(file, stream, &unreadable);
-    if (!on_input && !on_output && !on_export) continue;
-    if (name == kStandardError) found.error_on_file = true;
-    if (!found.stream.empty()) continue;
-    found.stream = name;
-    found.on_export = on_export;
-    found.unreadable = unreadable;
-    if (on_export) continue;
-    found.file = on_input ? "input" : "output";
-    found.name = on_input ? input_name : output_name;
+    ++matched;
   }
-  return found;
+  return matched == kNormalUtf8.size();
 }
 
 }  // namespace rcpcnv

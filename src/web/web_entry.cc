@@ -22,6 +22,7 @@
 #include "common/buffered_writer.h"
 #include "common/byte_stream.h"
 #include "driver/conversion.h"
+#include "driver/recipe_changes.h"
 #include "recipe/recipe_store.h"
 
 extern "C" {
@@ -30,10 +31,20 @@ extern "C" {
 // the browser could not read it (the script keeps the reason).
 __attribute__((import_module("env"), import_name("read_input"))) std::int32_t
 ReadInput(char* buffer, std::uint32_t size);
-// Adds `size` bytes to the output (stream 1) or the progress (stream 2);
-// returns 0 when they could not be kept.
+// Adds `size` bytes to the output (stream 1), the progress (stream 2) or
+// the list of changes (stream 3); returns 0 when they could not be kept.
 __attribute__((import_module("env"), import_name("write_stream"))) std::int32_t
 WriteStream(std::int32_t stream, const char* bytes, std::uint32_t size);
+// Hands the page one change of a recipe: its kind (ChangeKind) and the
+// kind's heading, the recipe's number and title, what was typed, what was
+// written and why, each text as its bytes and their number.
+__attribute__((import_module("env"), import_name("report_change"))) void
+ReportChange(std::int32_t kind, const char* heading, std::uint32_t heading_size,
+             const char* number, std::uint32_t number_size, const char* title,
+             std::uint32_t title_size, const char* typed,
+             std::uint32_t typed_size, const char* written,
+             std::uint32_t written_size, const char* reason,
+             std::uint32_t reason_size);
 }
 
 namespace rcpcnv {
@@ -234,6 +245,19 @@ class ProgressSink : public ByteSink {
   ProgressFacts facts;
 };
 
+// The list of changes (stream 3), which the page saves as it is.
+class StreamSink : public ByteSink {
+ public:
+  explicit StreamSink(std::int32_t stream) : stream_(stream) {}
+  bool Write(std::string_view bytes) override {
+    return WriteStream(stream_, bytes.data(),
+                       static_cast<std::uint32_t>(bytes.size())) != 0;
+  }
+
+ private:
+  std::int32_t stream_;
+};
+
 // The two writers, allocated once, as the command line allocates its own.
 struct Writers {
   Writers()
@@ -245,26 +269,86 @@ struct Writers {
   BufferedWriter progress;
 };
 
-// As the command line ends a run: the progress first, then the output,
-// and "End of File!" only once the whole output is kept.
+// The page's files need no closing, and the output is kept by the page once
+// the module has handed all of it over.
+class PageFiles final : public ConversionFiles {
+ public:
+  bool CloseInput() override { return true; }
+  bool CloseOutput() override { return true; }
+  bool KeepOutput() override { return true; }
+};
+
+// The run ends as on the command line; the outcome goes to the page.
 WebStatus Finish(ConversionStatus status, Writers& writers) {
-  const bool progress_ok = writers.progress.Flush();
-  if (status == ConversionStatus::kInputFailed) return kWebInputFailed;
-  if (status == ConversionStatus::kProgressFailed || !progress_ok) {
-    return kWebProgressFailed;
+  PageFiles files;
+  switch (FinishConversion(status, writers.output, writers.progress, files)) {
+    case ConversionEnd::kConverted:
+      return kWebConverted;
+    case ConversionEnd::kInputFailed:
+    case ConversionEnd::kInputCloseFailed:
+      return kWebInputFailed;
+    case ConversionEnd::kNotMkcFile:
+      return kWebNotMkcFile;
+    case ConversionEnd::kOutputFailed:
+    case ConversionEnd::kOutputCloseFailed:
+    case ConversionEnd::kOutputNotKept:
+      return kWebOutputFailed;
+    case ConversionEnd::kProgressFailed:
+    case ConversionEnd::kEndOfFileLost:
+      return kWebProgressFailed;
   }
-  if (status == ConversionStatus::kNotMkcFile) return kWebNotMkcFile;
-  if (status == ConversionStatus::kOutputFailed || !writers.output.Flush()) {
-    return kWebOutputFailed;
-  }
-  writers.progress.AppendLine(kEndOfFileLine);
-  if (!writers.progress.Flush()) return kWebProgressFailed;
-  return kWebConverted;
+  return kWebProgressFailed;
 }
+
+std::uint32_t SizeOf(std::string_view text) {
+  return static_cast<std::uint32_t>(text.size());
+}
+
+// Each change both as data, for the page's list, and as the line of the
+// list the page saves, the command line's own.
+class PageChanges : public ChangeSink {
+ public:
+  PageChanges() : writer_(sink_), list_(writer_) {}
+
+  void Report(std::string_view recipe_number, std::string_view title,
+              const RecipeChange& change) override {
+    const std::string_view heading = ChangeKindHeading(change.kind);
+    ReportChange(static_cast<std::int32_t>(change.kind), heading.data(),
+                 SizeOf(heading), recipe_number.data(), SizeOf(recipe_number),
+                 title.data(), SizeOf(title), change.typed.data(),
+                 SizeOf(change.typed), change.written.data(),
+                 SizeOf(change.written), change.reason.data(),
+                 SizeOf(change.reason));
+    list_.Report(recipe_number, title, change);
+  }
+
+  // Ends the list with the counts; false when it could not be kept.
+  bool Finish() {
+    list_.AppendSummary();
+    return writer_.Flush();
+  }
+
+ private:
+  StreamSink sink_{3};
+  BufferedWriter writer_;
+  ChangeList list_;
+};
 
 // The run's writers, kept after it for the script to read what the page
 // shows. A module instance runs one conversion.
 std::unique_ptr<Writers> run_writers;
+
+WebStatus ConvertFile(std::int32_t lower_case_titles, PageChanges* changes) {
+  run_writers.reset(new (std::nothrow) Writers);
+  if (!run_writers) return kWebNoMemory;
+  const auto input =
+      std::unique_ptr<InputSource>(new (std::nothrow) InputSource);
+  if (!input) return kWebNoMemory;
+  const ConversionStatus status =
+      ConvertCollection(*input, run_writers->output, run_writers->progress,
+                        lower_case_titles != 0, changes);
+  return Finish(status, *run_writers);
+}
 
 const ProgressFacts* Facts() {
   return run_writers ? &run_writers->progress_sink.facts : nullptr;
@@ -284,16 +368,22 @@ const ShownLine& WarningPart(std::uint32_t index, std::uint32_t part) {
 // instance.
 extern "C" __attribute__((export_name("convert"))) std::int32_t Convert(
     std::int32_t lower_case_titles) {
-  using rcpcnv::Writers;
-  rcpcnv::run_writers.reset(new (std::nothrow) Writers);
-  if (!rcpcnv::run_writers) return rcpcnv::kWebNoMemory;
-  const auto input = std::unique_ptr<rcpcnv::InputSource>(
-      new (std::nothrow) rcpcnv::InputSource);
-  if (!input) return rcpcnv::kWebNoMemory;
-  Writers& writers = *rcpcnv::run_writers;
-  const rcpcnv::ConversionStatus status = rcpcnv::ConvertCollection(
-      *input, writers.output, writers.progress, lower_case_titles != 0);
-  return rcpcnv::Finish(status, writers);
+  return rcpcnv::ConvertFile(lower_case_titles, nullptr);
+}
+
+// Converts the whole file once as convert does, and hands over every change
+// it made in the recipes (report_change) and their list (stream 3).
+extern "C" __attribute__((export_name("convert_listing_changes"))) std::int32_t
+ConvertListingChanges(std::int32_t lower_case_titles) {
+  const auto changes = std::unique_ptr<rcpcnv::PageChanges>(
+      new (std::nothrow) rcpcnv::PageChanges);
+  if (!changes) return rcpcnv::kWebNoMemory;
+  const rcpcnv::WebStatus status =
+      rcpcnv::ConvertFile(lower_case_titles, changes.get());
+  if (status == rcpcnv::kWebConverted && !changes->Finish()) {
+    return rcpcnv::kWebProgressFailed;
+  }
+  return status;
 }
 
 // What the page shows, read once the conversion has ended (the recipe count

@@ -14,8 +14,8 @@ namespace {
 char chunk[64 * 1024];
 }  // namespace
 
-extern "C" __attribute__((export_name("convert"))) std::int32_t Convert(
-    std::int32_t) {
+extern "C" __attribute__((export_name("convert_listing_changes"))) std::int32_t
+Convert(std::int32_t) {
   while (ReadInput(chunk, sizeof chunk) > 0) {
   }
   __builtin_trap();

@@ -14,7 +14,8 @@ if (!outputPath) {
 }
 const read = (name) => readFileSync(join(folder, name), 'utf8');
 const style = read('page.css');
-const script = read('page.js');
+// The list of changes (changes.js) is part of the page's one script.
+const script = read('changes.js') + read('page.js');
 const worker = read('worker.js');
 const wasm = readFileSync(wasmPath).toString('base64');
 for (const [name, text] of [['page.css', style], ['page.js', script], ['worker.js', worker]]) {

@@ -220,9 +220,11 @@ function save(item, which) {
 
 function offerSaves(item, entry, done) {
   const names = {output: savedName(entry.name, '.DKF'),
-    progress: savedName(entry.name, '-report.TXT')};
-  kept.set(item, {output: done.output, progress: done.progress, urls: {}, names,
-    entry, capitalised: done.capitalised});
+    progress: savedName(entry.name, '-report.TXT'),
+    changes: savedName(entry.name, '-changes.TXT')};
+  kept.set(item, {output: done.output, progress: done.progress,
+    changes: done.changes.list, urls: {}, names, entry,
+    capitalised: done.capitalised});
   const saveButton = item.querySelector('.save');
   saveButton.dataset.name = names.output;
   saveButton.textContent = 'Save ' + shownName(names.output);
@@ -280,6 +282,7 @@ function showDone(item, entry, done) {
           titlesSetting(done.capitalised);
       offerSaves(item, entry, done);
       showWarnings(item, done);
+      showChanges(item, done.changes);  // changes.js
       showPreview(item, done);
       return;
     case 'not-export':

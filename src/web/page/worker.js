@@ -22,6 +22,8 @@ const kPartBytes = 4 * 1024 * 1024;
 // The module's stack, saved while the conversion waits for a chunk: the
 // conversion's calls hold far less.
 const kPausedStackBytes = 64 * 1024;
+// The changes listed on the page; the list saved has them all.
+const kChangesKept = 1000;
 
 // The module's statuses (web_entry.cc).
 const kStatusNames = ['converted', 'not-export', 'read-failed',
@@ -74,6 +76,37 @@ class Collected {
   }
 }
 
+// The changes the module reports, as data: every one counted by its kind,
+// the first kChangesKept kept to be listed, and all of them as the lines
+// of the list the page saves. Texts are bytes, which the page turns into
+// text.
+class Changes {
+  constructor() {
+    this.headings = [];
+    this.counts = [];
+    this.listed = [];
+    this.list = new Collected();
+  }
+  // `texts` are the pointer and size of the heading, the recipe's number,
+  // its title, what was typed, what was written and why.
+  add(kind, texts, heap) {
+    const text = (i) => heap.slice(texts[2 * i], texts[2 * i] + texts[2 * i + 1]);
+    if (this.counts[kind] === undefined) {
+      this.counts[kind] = 0;
+      this.headings[kind] = text(0);
+    }
+    this.counts[kind]++;
+    if (this.listed.length < kChangesKept) {
+      this.listed.push({kind, recipe: text(1), title: text(2),
+        typed: text(3), written: text(4), reason: text(5)});
+    }
+  }
+  finish() {
+    return {headings: this.headings, counts: this.counts,
+      listed: this.listed, list: this.list.finish('text/plain')};
+  }
+}
+
 // The chunks the page has sent ({buffer} or {error}), in the order asked
 // for, and the wait of a paused conversion for the next one.
 const arrived = [];
@@ -97,6 +130,7 @@ async function convert(instance, {size: fileSize, lowerCaseTitles}) {
   const heap = new Uint8Array(exports.memory.buffer);
   const output = new Collected();
   const progress = new Collected();
+  const changes = new Changes();
   let position = 0;
   let chunk = new Uint8Array(0);
   let chunkUsed = 0;
@@ -166,24 +200,25 @@ async function convert(instance, {size: fileSize, lowerCaseTitles}) {
     return serve(pointer, size);
   };
   const run = async (flag) => {
-    let result = exports.convert(flag);
+    let result = exports.convert_listing_changes(flag);
     while (unwinding) {
       exports.asyncify_stop_unwind();
       unwinding = false;
       await nextArrival();
       rewinding = true;
       exports.asyncify_start_rewind(pausedStack);
-      result = exports.convert(flag);
+      result = exports.convert_listing_changes(flag);
     }
     return result;
   };
   streams = {
     read,
     position: () => position,
+    change: (kind, texts) => changes.add(kind, texts, heap),
     write(stream, pointer, size) {
       try {
         const bytes = heap.subarray(pointer, pointer + size);
-        (stream === 1 ? output : progress).add(bytes);
+        (stream === 1 ? output : stream === 2 ? progress : changes.list).add(bytes);
         return 1;
       } catch (error) {
         writeError = {name: error.name, message: error.message};
@@ -211,6 +246,7 @@ async function convert(instance, {size: fileSize, lowerCaseTitles}) {
     status,
     output: output.finish('application/octet-stream'),
     progress: progress.finish('text/plain'),
+    changes: changes.finish(),
     readError,
     writeError,
     bytes: position,
@@ -234,6 +270,7 @@ function instantiate(module) {
       read_input: (pointer, size) => streams.read(pointer, size),
       write_stream: (stream, pointer, size) =>
         streams.write(stream, pointer, size),
+      report_change: (kind, ...texts) => streams.change(kind, texts),
     },
     wasi_snapshot_preview1: {
       proc_exit(code) {
