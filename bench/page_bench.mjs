@@ -37,7 +37,7 @@ const options = {
   page: join(source, 'build/web/rcpcnv.html'),
   native: join(source, 'build/bench/rcpcnv'),
   'make-collection': join(source, 'build/web/native/make_collection'),
-  engines: 'chromium,firefox',
+  engines: 'chromium,firefox,webkit',
   megabytes: '100',
   'memory-megabytes': '100,1000',
   runs: '5',
