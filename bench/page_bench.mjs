@@ -1,38 +1,45 @@
 #!/usr/bin/env node
-// page_bench: the page's conversion in headless Chromium against the native
-// program on the same collection, in one run, and the memory the page's
-// renderer process (the page and its worker) and the browser process
-// reached, for a small and a large collection.
+// page_bench: the page's conversion in headless browsers against the native
+// program on the same collection, side by side in one run, and the memory
+// of all of each browser's processes while it converts.
 //
 //   node bench/page_bench.mjs [--page build/web/rcpcnv.html]
-//        [--native build/web/native/rcpcnv]
+//        [--native build/bench/rcpcnv]
 //        [--make-collection build/web/native/make_collection]
-//        [--megabytes 100] [--memory-megabytes 1,10,30,100] [--runs 5]
+//        [--engines chromium,firefox,webkit] [--megabytes 100]
+//        [--memory-megabytes 100,1000] [--runs 5]
 //
 // Each round times the native program (output and progress written to files
-// in a temporary folder, as bench/run does) and then the page, from the
-// file given to its picker until its result shows, in a browser of its own;
-// the figures are the medians. The memory, for collections of each size in
-// --memory-megabytes, one conversion each in a fresh browser: the worker's
-// peak (its JavaScript heap and its ArrayBuffers, sampled every 20 ms
-// through the DevTools protocol), and each process's peak resident size
-// (VmHWM). Needs `npm ci` and
-// the web preset's build (README, For developers).
+// in a temporary folder, as bench/run does) and then the page in each
+// engine, in a browser of its own, from the file given to its picker until
+// its result says what was converted, by the page's own clock (the time as
+// the driver sees it, with its round trips, is printed beside it); the
+// figures are the medians. The memory, for a
+// collection of each size in --memory-megabytes, one conversion in a fresh
+// browser per engine: the resident size (VmRSS) summed over every process
+// the browser started, read from /proc every 50 ms, with the page open and
+// idle, at its peak while converting, and a second after the result shows,
+// while the page holds it for Save (for WebKit, with its driver and the X
+// server that xvfb-run starts for it where there is no display). The
+// browsers are driven as the page's tests drive them (tests/browser/
+// harness.mjs); an engine whose driver or browser is missing is skipped,
+// with the reason.
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {launchBrowser, openPage, pageFileUrl, readResults, waitForResults} from '../tests/browser/harness.mjs';
+import {findEngine, kEngines, launchBrowser, openPage, pageFileUrl} from '../tests/browser/harness.mjs';
 
 const source = resolve(fileURLToPath(import.meta.url), '../..');
 const options = {
   page: join(source, 'build/web/rcpcnv.html'),
-  native: join(source, 'build/web/native/rcpcnv'),
+  native: join(source, 'build/bench/rcpcnv'),
   'make-collection': join(source, 'build/web/native/make_collection'),
+  engines: 'chromium,firefox,webkit',
   megabytes: '100',
-  'memory-megabytes': '1,10,30,100',
+  'memory-megabytes': '100,1000',
   runs: '5',
 };
 const args = process.argv.slice(2);
@@ -46,11 +53,128 @@ for (let i = 0; i < args.length; i += 2) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const mib = (kib) => (kib / 1024).toFixed(1);
+const mib = (bytes) => (bytes / 1048576).toFixed(1);
 
-function peakKib(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Number(/VmHWM:\s+(\d+)/.exec(status)[1]);
+// Every process started from this one, the browsers' and their helpers'.
+function descendants(root) {
+  const children = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  for (let queue = [root]; queue.length > 0;) {
+    for (const child of children.get(queue.shift()) ?? []) {
+      found.push(child);
+      queue.push(child);
+    }
+  }
+  return found;
+}
+
+// The resident bytes of all of them together.
+function treeResident() {
+  let kib = 0;
+  for (const pid of descendants(process.pid)) {
+    try {
+      const match = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (match) kib += Number(match[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kib * 1024;
+}
+
+// The page's own time, from the file given to its picker until the result
+// says what was converted, taken in the page, without the driver's round
+// trips: the clock starts at the picker's change event and stops when the
+// status line first says what was converted. Set once the page is open, as
+// every engine's driver can.
+function clockPage() {
+  window.pageClock = {};
+  document.addEventListener('change', (event) => {
+    if (event.target.id === 'picker') window.pageClock.start = performance.now();
+  }, true);
+  const status = document.getElementById('status');
+  new MutationObserver(() => {
+    if (window.pageClock.end === undefined && / converted\.$/.test(status.textContent)) {
+      window.pageClock.end = performance.now();
+    }
+  }).observe(status, {childList: true, characterData: true, subtree: true});
+}
+const pageSeconds = () => (window.pageClock.end - window.pageClock.start) / 1000;
+
+// Results show when the page has one more result and works no longer.
+function resultShown(count) {
+  return document.querySelectorAll('#results > li').length >= count &&
+    document.getElementById('working').hidden;
+}
+function firstSummary() {
+  const item = document.querySelector('#results > li');
+  return {summary: item.querySelector('.result-summary').textContent,
+    refused: item.classList.contains('refused')};
+}
+
+// Each engine through the tests' harness: open the page in a fresh
+// browser, give it a file, wait for its result, close.
+function engine(name) {
+  return {
+    missing: () => findEngine(name).missing || null,
+    async open(url) {
+      const browser = await launchBrowser(name);
+      try {
+        const {page} = await openPage(browser, url);
+        await page.evaluate(clockPage);
+        return {
+          seconds: () => page.evaluate(pageSeconds),
+          give: (input) => page.setFiles('#picker', [input]),
+          wait: () => page.waitFor(resultShown, 1, {timeout: 900000, interval: 50}),
+          summary: () => page.evaluate(firstSummary),
+          close: () => browser.close(),
+        };
+      } catch (error) {
+        await browser.close();
+        throw error;
+      }
+    },
+  };
+}
+const engines = Object.fromEntries(kEngines.map((name) => [name, engine(name)]));
+
+// One conversion in a fresh browser: its time from the file given until the
+// result shows, and the memory of all the browser's processes.
+async function runPage(engine, input) {
+  const opened = await engine.open(pageFileUrl(options.page));
+  try {
+    await new Promise((done) => setTimeout(done, 1000));
+    const idle = treeResident();
+    let peak = idle;
+    const timer = setInterval(() => {
+      peak = Math.max(peak, treeResident());
+    }, 50);
+    const started = process.hrtime.bigint();
+    await opened.give(input);
+    await opened.wait();
+    const driverSeconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const seconds = await opened.seconds();
+    await new Promise((done) => setTimeout(done, 1000));
+    clearInterval(timer);
+    const held = treeResident();
+    peak = Math.max(peak, held);
+    const result = await opened.summary();
+    if (result.refused) throw new Error(`the page refused ${input}: ${result.summary}`);
+    return {seconds, driverSeconds, idle, peak, held, summary: result.summary};
+  } finally {
+    await opened.close();
+  }
 }
 
 function timeNative(input, folder) {
@@ -62,81 +186,15 @@ function timeNative(input, folder) {
   return seconds;
 }
 
-// Samples the memory of the page's worker while it runs, through the
-// browser's DevTools protocol: the worker's JavaScript heap and the bytes of
-// its ArrayBuffers (the module's memory, the file's chunks, the buffers of
-// output and progress). Returns a function that stops it and gives the
-// peak of their sum, in bytes, and the number of samples.
-async function sampleWorker(browser) {
-  const cdp = await browser.newBrowserCDPSession();
-  const answers = new Map();
-  let nextId = 1;
-  let session = null;
-  cdp.on('Target.receivedMessageFromTarget', (event) => {
-    const message = JSON.parse(event.message);
-    answers.get(message.id)?.(message);
-    answers.delete(message.id);
-  });
-  cdp.on('Target.targetCreated', async (event) => {
-    if (event.targetInfo.type !== 'worker') return;
-    ({sessionId: session} = await cdp.send('Target.attachToTarget',
-        {targetId: event.targetInfo.targetId, flatten: false}));
-  });
-  await cdp.send('Target.setDiscoverTargets', {discover: true});
-  const ask = (method) => new Promise((resolve) => {
-    const id = nextId++;
-    answers.set(id, resolve);
-    cdp.send('Target.sendMessageToTarget', {sessionId: session, message: JSON.stringify({id, method})})
-        .catch(() => resolve(null));
-    setTimeout(() => resolve(null), 1000);
-  });
-  let peak = 0;
-  let samples = 0;
-  const timer = setInterval(async () => {
-    if (!session) return;
-    const answer = await ask('Runtime.getHeapUsage');
-    if (!answer?.result) return;
-    samples++;
-    peak = Math.max(peak, answer.result.totalSize + (answer.result.backingStorageSize ?? 0));
-  }, 20);
-  return () => {
-    clearInterval(timer);
-    return {peak, samples};
-  };
-}
-
-// One conversion in a fresh browser: its time, and the peak memory of the
-// worker, of the renderer that ran the page and its worker, and of the
-// browser process.
-async function runPage(input) {
-  const browser = await launchBrowser();
-  try {
-    const stopSampling = await sampleWorker(browser);
-    const opened = await openPage(browser, pageFileUrl(options.page));
-    // Timed from the file given to the page until its result shows.
-    await opened.page.locator('#titles').setChecked(false);
-    const started = process.hrtime.bigint();
-    await opened.page.locator('#picker').setInputFiles([input]);
-    await waitForResults(opened.page, 1, 600000);
-    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-    const worker = stopSampling();
-    const [result] = await readResults(opened.page);
-    if (result.refused) throw new Error(`the page refused ${input}: ${result.summary}`);
-    const cdp = await browser.newBrowserCDPSession();
-    const {processInfo} = await cdp.send('SystemInfo.getProcessInfo');
-    const peak = {renderer: 0, browser: 0};
-    for (const info of processInfo) {
-      if (info.type === 'renderer') peak.renderer = Math.max(peak.renderer, peakKib(info.id));
-      if (info.type === 'browser') peak.browser = peakKib(info.id);
-    }
-    return {seconds, peak, worker, summary: result.summary};
-  } finally {
-    await browser.close();
-  }
-}
-
 const work = mkdtempSync(join(tmpdir(), 'rcpcnv-page-bench-'));
 try {
+  const chosen = [];
+  for (const name of options.engines.split(',')) {
+    if (!(name in engines)) throw new Error(`page_bench: no engine ${name}`);
+    const why = await engines[name].missing();
+    if (why) console.log(`${name}: skipped, ${why}`);
+    else chosen.push(name);
+  }
   const collection = (megabytes) => {
     const path = join(work, `collection-${megabytes}MB.txt`);
     const made = spawnSync(options['make-collection'], ['--megabytes', megabytes, '--seed', '1',
@@ -146,25 +204,41 @@ try {
   };
   const large = collection(options.megabytes);
   const bytes = statSync(large).size;
-  const native = [];
-  const page = [];
-  for (let round = 0; round < Number(options.runs); round++) {
-    native.push(timeNative(large, work));
-    page.push((await runPage(large)).seconds);
+  const times = {native: []};
+  const driverTimes = {};
+  for (const name of chosen) {
+    times[name] = [];
+    driverTimes[name] = [];
   }
-  const nativeSeconds = median(native);
-  const pageSeconds = median(page);
+  for (let round = 0; round < Number(options.runs); round++) {
+    times.native.push(timeNative(large, work));
+    for (const name of chosen) {
+      const run = await runPage(engines[name], large);
+      times[name].push(run.seconds);
+      driverTimes[name].push(run.driverSeconds);
+    }
+  }
+  const nativeSeconds = median(times.native);
   console.log(`collection: ${bytes} bytes (make_collection --megabytes ${options.megabytes} --seed 1)`);
-  console.log(`native:  ${nativeSeconds.toFixed(3)} s, ${(bytes / 1e6 / nativeSeconds).toFixed(0)} MB/s (median of ${native.length})`);
-  console.log(`page:    ${pageSeconds.toFixed(3)} s, ${(bytes / 1e6 / pageSeconds).toFixed(0)} MB/s (median of ${page.length})`);
-  console.log(`ratio:   the page has ${(nativeSeconds / pageSeconds).toFixed(2)} of the native throughput`);
+  for (const [name, seconds] of Object.entries(times)) {
+    const s = median(seconds);
+    const driver = driverTimes[name] ?
+      `; ${median(driverTimes[name]).toFixed(3)} s as the driver sees it` : '';
+    console.log(`${name.padEnd(9)} ${s.toFixed(3)} s, ${(bytes / 1e6 / s).toFixed(0)} MB/s ` +
+        `(median of ${seconds.length}), ${(nativeSeconds / s).toFixed(2)} of the native throughput${driver}`);
+  }
   for (const megabytes of options['memory-megabytes'].split(',')) {
+    if (chosen.length === 0) break;
     const path = megabytes === options.megabytes ? large : collection(megabytes);
-    const run = await runPage(path);
-    console.log(`memory, ${statSync(path).size} bytes (${run.summary}): ` +
-        `worker peak ${mib(run.worker.peak / 1024)} MiB (${run.worker.samples} samples), ` +
-        `renderer (page and worker) peak ${mib(run.peak.renderer)} MiB, ` +
-        `browser process peak ${mib(run.peak.browser)} MiB`);
+    const size = statSync(path).size;
+    for (const name of chosen) {
+      const run = await runPage(engines[name], path);
+      console.log(`memory, ${name}, ${size} bytes (${run.summary}, ${run.seconds.toFixed(2)} s): ` +
+          `idle ${mib(run.idle)} MiB, peak ${mib(run.peak)} MiB, held ${mib(run.held)} MiB; ` +
+          `growth at peak ${((run.peak - run.idle) / size).toFixed(2)} of the file, ` +
+          `holding the result ${((run.held - run.idle) / size).toFixed(2)}`);
+    }
+    if (path !== large) rmSync(path);
   }
 } finally {
   rmSync(work, {recursive: true, force: true});

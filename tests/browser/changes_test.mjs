@@ -1,4 +1,4 @@
-// The page's list of what the conversion changed, in Chromium: the same
+// The page's list of what the conversion changed, in each engine: the same
 // changes, in the same words, as the command line lists with
 // RCPCNV_CHANGES, grouped by kind with their counts; the saved list the
 // command line's own bytes; everything from the export shown as text.
@@ -77,7 +77,7 @@ function readChanges(page, index) {
   return page.evaluate((i) => {
     const box = document.querySelectorAll('#results > li')[i].querySelector('.result-changes');
     return {
-      visible: box.checkVisibility(),
+      visible: box.getClientRects().length > 0,
       heading: box.querySelector('h4').textContent,
       groups: Array.from(box.querySelectorAll('.change-kind'), (group) => ({
         summary: group.querySelector('summary').textContent,
@@ -111,7 +111,7 @@ for (const [mode, url] of [['from disk', () => pageFileUrl(pagePath)], ['over HT
       assert.ok(expected.changes.some((line) => line.startsWith('Recipe 2, <img src=x onerror=alert(1)>: ')));
       assert.equal(shownChanges.markup, 0);
       assert.deepEqual(opened.dialogs, []);
-      assert.deepEqual(opened.problems, []);
+      assert.deepEqual(await opened.page.refreshProblems(), []);
       const saved = await saveFrom(opened.page, 0, '.save-changes');
       assert.equal(saved.name, 'CHANGES-changes.TXT');
       assert.ok(saved.bytes.equals(expected.bytes), 'the saved list is the command line\'s');

@@ -170,7 +170,7 @@ function watchProblems() {
 //   waitFor(fn, arg, opts) polls fn until it is true ({timeout} ms)
 //   count(selector), text(selector), attribute(selector, name)
 //   click(selector), setChecked(selector, on), setFiles(selector, paths)
-//   save(selector)         clicks a Save link; {name, bytes} of the file
+//   save(selector)         clicks a Save button; {name, bytes} of the file
 //   strayDownloads()       names of files saved other than by save()
 //   screenshot(path), setViewport(width, height), scrollIntoView(selector)
 //   viewport()             the page's {width, height} as it is: MiniBrowser's
@@ -666,9 +666,9 @@ export function readResults(page, from = 0) {
       summary: item.querySelector('.result-summary').textContent,
       advice: item.querySelector('.result-advice').textContent,
       refused: item.classList.contains('refused'),
-      // As the user sees it: a Save link counts only where it shows.
+      // As the user sees it: a Save button counts only where it shows.
       saveName: visible(item.querySelector('.save')) ?
-        item.querySelector('.save').download : null,
+        item.querySelector('.save').dataset.name : null,
       warningsHeading: item.querySelector('.warnings-heading').textContent,
       warnings: Array.from(item.querySelectorAll('.warnings > li'), (li) => li.textContent),
       preview: item.querySelector('.preview').textContent,
@@ -676,7 +676,7 @@ export function readResults(page, from = 0) {
   }), from);
 }
 
-// Saves through the link `selector` of result `index`; returns the file's
+// Saves through the button `selector` of result `index`; returns the file's
 // name and bytes.
 export async function saveFrom(page, index, selector) {
   const target = `#results > li:nth-child(${index + 1}) ${selector}`;
@@ -733,11 +733,74 @@ export function progressFacts(progress) {
   return {recipes, warnings};
 }
 
-// Bytes as the page shows them: invalid UTF-8 and control characters but
-// tab and line feed as U+FFFD.
+// Bytes as the page shows them, a line at a time: UTF-8, with a character
+// cut at the line's end as U+FFFD, or else the DOS code page 437; control
+// characters but tab and line feed, and the characters that turn the
+// direction of text, as U+FFFD.
+const kCodePage437 = [
+  0xc7, 0xfc, 0xe9, 0xe2, 0xe4, 0xe0, 0xe5, 0xe7, 0xea, 0xeb, 0xe8, 0xef, 0xee, 0xec, 0xc4, 0xc5,
+  0xc9, 0xe6, 0xc6, 0xf4, 0xf6, 0xf2, 0xfb, 0xf9, 0xff, 0xd6, 0xdc, 0xa2, 0xa3, 0xa5, 0x20a7, 0x192,
+  0xe1, 0xed, 0xf3, 0xfa, 0xf1, 0xd1, 0xaa, 0xba, 0xbf, 0x2310, 0xac, 0xbd, 0xbc, 0xa1, 0xab, 0xbb,
+  0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+  0x255d, 0x255c, 0x255b, 0x2510, 0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
+  0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+  0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
+  0x3b1, 0xdf, 0x393, 0x3c0, 0x3a3, 0x3c3, 0xb5, 0x3c4, 0x3a6, 0x398, 0x3a9, 0x3b4, 0x221e, 0x3c6,
+  0x3b5, 0x2229, 0x2261, 0xb1, 0x2265, 0x2264, 0x2320, 0x2321, 0xf7, 0x2248, 0xb0, 0x2219, 0xb7,
+  0x221a, 0x207f, 0xb2, 0x25a0, 0xa0,
+];
+const strictUtf8 = new TextDecoder('utf-8', {fatal: true});
+function utf8Or(bytes, otherwise) {
+  try {
+    return strictUtf8.decode(bytes);
+  } catch {
+    return otherwise;
+  }
+}
+// A field cut to its capacity may end in part of a character, so a word
+// (between blanks and line ends) may end so.
+function shownWord(word) {
+  const whole = utf8Or(word, null);
+  if (whole !== null) return whole;
+  for (let cut = 1; cut <= 3 && cut <= word.length; cut++) {
+    const lead = word[word.length - cut];
+    const wants = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    const head = utf8Or(word.subarray(0, word.length - cut), null);
+    if (wants <= cut || head === null) continue;
+    // The cut character, completed with the least bytes it may go on with,
+    // must be one.
+    const completed = [...word.subarray(word.length - cut)];
+    while (completed.length < wants) {
+      completed.push(completed.length > 1 ? 0x80 : lead === 0xe0 ? 0xa0 : lead === 0xf0 ? 0x90 : 0x80);
+    }
+    if (utf8Or(Uint8Array.from(completed), null) !== null) return head + '\uFFFD';
+  }
+  return null;
+}
+function shownLine(bytes) {
+  const words = [];
+  let start = 0;
+  for (let i = 0; i <= bytes.length; i++) {
+    if (i < bytes.length && bytes[i] !== 0x20 && bytes[i] !== 0x0d) continue;
+    const word = shownWord(bytes.subarray(start, i));
+    if (word === null) {
+      return String.fromCodePoint(...Array.from(bytes, (b) => (b < 0x80 ? b : kCodePage437[b - 0x80])));
+    }
+    words.push(word, i < bytes.length ? String.fromCharCode(bytes[i]) : '');
+    start = i + 1;
+  }
+  return words.join('');
+}
 export function shown(bytes) {
-  return new TextDecoder().decode(bytes).replace(
-      /[\u0000-\u0008\u000B-\u001F\u007F-\u009F]/g, '\uFFFD');
+  const lines = [];
+  let start = 0;
+  for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, start)) {
+    lines.push(shownLine(bytes.subarray(start, end)));
+    start = end + 1;
+  }
+  lines.push(shownLine(bytes.subarray(start)));
+  return lines.join('\n').replace(
+      /[\u0000-\u0008\u000B-\u001F\u007F-\u009F\u200E\u200F\u202A-\u202E\u2066-\u2069]/g, '\uFFFD');
 }
 
 // A part of a test that this engine cannot run, with the reason: listed by

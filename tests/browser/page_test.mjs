@@ -251,7 +251,8 @@ describe('one page over HTTP', () => {
     assert.ok(result.warnings[0].startsWith('Recipe 1, <img src=x onerror=alert(1)>: Invalid unit'));
     assert.ok(result.warnings[1].startsWith('Recipe 2, </textarea><script>alert(2)</script>: '));
     assert.ok(result.warnings[2].startsWith('Recipe 3, Esc \uFFFD[2J bell \uFFFD del \uFFFD: '));
-    assert.ok(result.warnings[3].startsWith('Recipe 4, bad \uFFFD\uFFFD utf-8 \uFFFD next line: '));
+    // Not UTF-8, so shown as the DOS code page it most likely is.
+    assert.ok(result.warnings[3].startsWith('Recipe 4, bad \u00A0\u25A0 utf-8 \u252C\u00E0 next line: '));
     assert.equal(shown(Buffer.from('\xc2\x85', 'latin1')), '\uFFFD');
     assert.ok(result.preview.includes('Title: <img src=x onerror=alert(1)>\n'));
     assert.ok(result.preview.includes('Title: </textarea><script>alert(2)</script>\n'));
@@ -323,7 +324,7 @@ test('the keyboard alone: option, file picker, and Save', async (t) => {
     assert.ok(chooser.isMultiple());
     await chooser.setFiles(join(source, 'tests', 'golden', 'family.txt'));
     await waitForResults(opened.page, 1);
-    // On to the Save link, by the keyboard.
+    // On to the Save button, by the keyboard.
     let focused = '';
     for (let i = 0; i < 10 && focused !== 'save'; i++) {
       await page.keyboard.press('Tab');

@@ -1,7 +1,7 @@
 // What the conversion changed in the recipes, listed by kind under each
 // result: every rewrite that dropped or changed what was typed, with the
 // recipe it belongs to, and the whole list to save. Everything from the
-// export is shown as text.
+// export is shown as text, as page.js shows it (shownText).
 'use strict';
 
 // The line of one change, as the command line's list gives it: "Recipe 12,
@@ -18,7 +18,14 @@ function changeLine(change) {
   return line + change.reason;
 }
 
-function showChanges(item, name, changes) {
+// The worker hands the texts over as bytes.
+function changeTexts(change) {
+  return {kind: change.kind, recipe: shownText(change.recipe),
+    title: shownText(change.title), typed: shownText(change.typed),
+    written: shownText(change.written), reason: shownText(change.reason)};
+}
+
+function showChanges(item, changes) {
   const box = item.querySelector('.result-changes');
   const total = changes.counts.reduce((sum, count) => sum + (count || 0), 0);
   const heading = document.createElement('h4');
@@ -42,24 +49,26 @@ function showChanges(item, name, changes) {
     const group = document.createElement('details');
     group.className = 'change-kind';
     const summary = document.createElement('summary');
-    summary.textContent = changes.headings[kind] + ': ' + count;
+    summary.textContent = shownText(changes.headings[kind]) + ': ' + count;
     group.append(summary);
     const list = document.createElement('ol');
     for (const change of changes.listed) {
       if (change.kind !== kind) continue;
       const entry = document.createElement('li');
-      entry.textContent = changeLine(change);
+      entry.textContent = changeLine(changeTexts(change));
       list.append(entry);
     }
     group.append(list);
     box.append(group);
   });
-  const save = document.createElement('a');
-  save.className = 'save-changes';
-  save.href = URL.createObjectURL(changes.list);
-  save.download = savedName(name, '-changes.TXT');
-  save.textContent = 'Save the list of changes';
+  // Saved as the result's other files are (page.js, save).
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'save-changes';
+  button.dataset.name = kept.get(item).names.changes;
+  button.textContent = 'Save the list of changes';
+  button.addEventListener('click', () => save(item, 'changes'));
   const actions = document.createElement('p');
-  actions.append(save);
+  actions.append(button);
   box.append(actions);
 }
