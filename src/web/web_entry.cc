@@ -3,8 +3,9 @@
 // collections of bytes that the worker's script (page/worker.js) keeps. The
 // browser gives a page no files, descriptors, signals or temporary files,
 // so none of the platform layer applies here: the input is read, and the
-// output and progress are collected, through the three functions the
-// script hands the module. What the page shows besides the bytes, the
+// output and progress are collected, and the changes made to the recipes
+// reported, through the functions the script hands the module (the
+// imports below). What the page shows besides the bytes, the
 // recipe count, the unit warnings and the first recipes, the module keeps
 // as the streams pass through it and hands over as data, so that the
 // script never reads the streams back.
