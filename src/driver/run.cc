@@ -206,8 +206,8 @@ int RefuseInput(Console& console, std::string_view name, bool directory,
 }
 
 // What stands in the line under a refused output: a text as it is, the
-// output's name, the input's, the system's reason, or the link not followed.
-enum class Slot { kText, kName, kInput, kReason, kLink };
+// output's name, the input's, or the system's reason.
+enum class Slot { kText, kName, kInput, kReason };
 
 struct Piece {
   constexpr Piece() = default;
@@ -225,7 +225,7 @@ struct OutputReason {
   std::array<Piece, 7> pieces;
 };
 
-constexpr std::array<OutputReason, 13> kOutputReasons = {{
+constexpr std::array<OutputReason, 10> kOutputReasons = {{
     {OutputRefusal::kCannotWrite,
      {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
     {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
@@ -240,20 +240,12 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kNoTemporary,
      {"rcpcnv: cannot create a temporary file beside ", Slot::kName, ": ",
       Slot::kReason}},
-    {OutputRefusal::kLinkNotFollowed,
-     {"rcpcnv: not following the symbolic link ", Slot::kLink,
-      ": another user's link in a sticky folder that everyone may write to"}},
-    {OutputRefusal::kOthersFile,
-     {"rcpcnv: not writing to ", Slot::kName,
-      ": another user's file in a sticky folder that everyone may write to"}},
     {OutputRefusal::kUnreadable,
      {"rcpcnv: ", Slot::kName, " cannot be read to see what it holds (",
       Slot::kReason,
       "), so it is not replaced; name another output file, or "
       "move ",
       Slot::kName, " away first"}},
-    {OutputRefusal::kNotReplaceable,
-     {"rcpcnv: cannot replace ", Slot::kName, ": ", Slot::kReason}},
     {OutputRefusal::kAttributesLost,
      {"rcpcnv: cannot give the new file the owner and attributes of ",
       Slot::kName, ": ", Slot::kReason}},
@@ -303,9 +295,8 @@ int RefuseOutput(Console& console, std::string_view name,
     pieces = mkc_export ? &kKeptExport : &kKeptOther;
   }
   // What each slot stands for, in the order of Slot.
-  const std::array<std::string_view, 5> slots = {
-      std::string_view(), name, input, ErrorText(output.refusal_error()),
-      output.refused_link().empty() ? name : output.refused_link()};
+  const std::array<std::string_view, 4> slots = {
+      std::string_view(), name, input, ErrorText(output.refusal_error())};
   // The pieces of a line end at the first one left empty.
   std::array<std::string_view, 7> words;
   std::size_t count = 0;

@@ -49,9 +49,6 @@ OutputRefusal OutputFileState::LookAtExisting(NativeFile file) {
 }
 OutputRefusal OutputFile::refusal() const { return state_->refusal(); }
 int OutputFile::refusal_error() const { return state_->refusal_error(); }
-std::string_view OutputFile::refused_link() const {
-  return state_->refused_link();
-}
 bool OutputFile::Commit(int* error) { return state_->Commit(error); }
 std::string_view OutputFile::left_temporary() const {
   return state_->left_temporary();

@@ -42,29 +42,23 @@ void RemoveTemporaryOnSignals();
 // failed.
 enum class OutputRefusal {
   kNone,
-  kCannotCreate,     // a new output: no such folder, a name too long...
-  kCannotWrite,      // an existing output that may not be written
-  kDirectory,        // a folder, or a name ending in '/'
-  kSocket,           // a socket, which no file is written to
-  kInput,            // the input itself under some name
-  kChanged,          // changed while it was looked at, or a /proc link to a
-                     // file that no name leads to
-  kNoTemporary,      // no temporary file can be made beside it
-  kLinkNotFollowed,  // another user's link in a sticky world-writable folder,
-                     // the last part of the name or a folder on the way
-  kOthersFile,       // another user's regular file or FIFO in a sticky
-                     // world-writable folder
-  kRuleRefused,      // an existing regular file that the caller's rule
-                     // keeps: beginning() holds its first bytes
-  kUnreadable,       // an existing regular file whose first bytes cannot be
-                     // read
-  kNotReplaceable,   // a mount point, or another user's file in a sticky
-                     // folder: the rename would fail
-  kAttributesLost,   // its owner or attributes could not be given to the
-                     // temporary file
-  kAppendOnly,       // its folder is append-only (chattr +a): no file there
-                     // can be renamed or removed
-  kImmutable,        // its folder is immutable (chattr +i)
+  kCannotCreate,    // a new output: no such folder, a name too long...
+  kCannotWrite,     // an existing output that may not be written
+  kDirectory,       // a folder, or a name ending in '/'
+  kSocket,          // a socket, which no file is written to
+  kInput,           // the input itself under some name
+  kChanged,         // changed while it was looked at, or a /proc link to a
+                    // file that no name leads to
+  kNoTemporary,     // no temporary file can be made beside it
+  kRuleRefused,     // an existing regular file that the caller's rule
+                    // keeps: beginning() holds its first bytes
+  kUnreadable,      // an existing regular file whose first bytes cannot be
+                    // read
+  kAttributesLost,  // its owner or attributes could not be given to the
+                    // temporary file
+  kAppendOnly,      // its folder is append-only (chattr +a): no file there
+                    // can be renamed or removed
+  kImmutable,       // its folder is immutable (chattr +i)
 };
 
 // Told the first bytes of an existing regular file at the output's name
@@ -103,10 +97,6 @@ class OutputFile {
   // The first bytes of the existing output, as `may_replace` was told them;
   // empty before. Valid while this object is.
   std::string_view beginning() const;
-  // The link not followed, as a path from where the name was taken, for
-  // kLinkNotFollowed; empty where only the output's name tells it. Valid
-  // while this object is.
-  std::string_view refused_link() const;
 
   // Gives the temporary file the output's name, where nothing has it or the
   // existing file that Open checked still has it, never over another file.

@@ -34,8 +34,6 @@ class OutputFileState {
     return {beginning_.data(), beginning_size_};
   }
   virtual bool Commit(int* error) = 0;
-  // Empty where the system follows the links in a name itself.
-  virtual std::string_view refused_link() const { return {}; }
   // Empty, and false, where a failed rename leaves the old output as it was
   // and removes the temporary file.
   virtual std::string_view left_temporary() const { return {}; }
