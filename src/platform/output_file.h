@@ -25,19 +25,6 @@ namespace rcpcnv {
 
 class OutputFileState;
 
-// Makes every signal whose default action ends the process (SIGINT, SIGTERM,
-// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
-// of the open output, if there is one, before it ends the run as it always
-// does, a core dump included. A signal that was ignored when the program
-// started stays ignored, and so do SIGPIPE and SIGXFSZ, which the run
-// ignores to see failed writes. The handler runs on a stack of its own, so
-// that a stack overflow removes the file too. Signals 32 and 33 end the run
-// without it: the C library (glibc) keeps them for itself and lets no
-// program handle them. On Windows the same goes for Ctrl-C, Ctrl-Break and
-// the closing of the console window, logoff and shutdown. Called once by
-// PrepareProcess, before any output is opened.
-void RemoveTemporaryOnSignals();
-
 // Why an output was refused, with the system's error number where a call
 // failed.
 enum class OutputRefusal {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "platform/file_attributes_linux.h"
 #include "platform/file_identity_linux.h"
 #include "platform/output_file_state.h"
+#include "platform/process_posix.h"
 
 namespace rcpcnv {
 namespace {
@@ -44,13 +44,6 @@ class PathText {
  private:
   std::array<char, kCapacity> data_{};
   std::size_t size_ = 0;
-};
-
-// The folder and the name of the temporary file in it, for the signal
-// handler.
-struct Temporary {
-  int folder_fd = -1;
-  std::array<char, NAME_MAX + 1> name{};
 };
 
 }  // namespace
@@ -122,7 +115,7 @@ class LinuxOutputFile final : public OutputFileState {
   PathText spelled_;           // folder_fd_'s path, as the names given spell it
   bool spelled_known_ = true;  // spelled_ held every name given
   PathText left_;  // the temporary file that a failed Commit could not remove
-  Temporary temporary_;  // while has_temporary_
+  PendingTemporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
   // The existing output that was checked, which only it may replace.
   bool replaces_ = false;
@@ -137,83 +130,6 @@ namespace {
 
 // How a folder on the way to the output is held: for the names in it only.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// The temporary file that a signal must remove, or null. A signal handler
-// can reach nothing but a global; this is the program's only one. A plain
-// volatile pointer, not an atomic one (which is not lock-free on every
-// processor, armel's among them): every change of it is made with the
-// cleanup signals blocked (CleanupSignalsHeld), in the program's one thread,
-// so the handler never runs in the middle of one and always reads null or a
-// temporary whose name is complete.
-const Temporary* volatile pending_temporary = nullptr;
-
-// The stack that the cleanup handler runs on, so that it runs after a stack
-// overflow too (a SIGSEGV with no room left on the run's own stack). The
-// handler makes two calls; the room is for the frame that the system puts
-// on it, the registers of the widest vector unit among them. Only the
-// system writes to it.
-constexpr std::size_t kSignalStackSize = 64 * 1024;
-alignas(16) std::array<char, kSignalStackSize> signal_stack;
-
-// The signals whose default action ends the process, less SIGKILL and
-// SIGSTOP, which no program can catch, and SIGPIPE and SIGXFSZ, which the
-// run ignores. The real-time ones start at SIGRTMIN, above those that the C
-// library keeps for its threads (32 and 33 with glibc), for which it lets
-// no program set a handler. Those whose default is to do nothing or to stop
-// the run (SIGWINCH, SIGTSTP, SIGCONT...) are not here: a handler would end
-// a run that they leave alone.
-sigset_t CleanupSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal_number :
-       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-        SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM,
-        SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
-    sigaddset(&signals, signal_number);
-  }
-#ifdef SIGSTKFLT
-  sigaddset(&signals, SIGSTKFLT);
-#endif
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
-       ++signal_number) {
-    sigaddset(&signals, signal_number);
-  }
-  return signals;
-}
-
-void RemovePendingTemporary(int signal_number) {
-  const Temporary* temporary = pending_temporary;
-  if (temporary != nullptr) {
-    ::unlinkat(temporary->folder_fd, temporary->name.data(), 0);
-  }
-  // SA_RESETHAND has put back the default action, and the signal stays
-  // blocked while this handler runs: raised again, it ends the process as
-  // soon as the handler returns, as the signal always does.
-  ::raise(signal_number);
-}
-
-// Holds back the cleanup signals for a scope, so that the handler never sees
-// a temporary file half made or already renamed.
-class CleanupSignalsHeld {
- public:
-  CleanupSignalsHeld() : held_(CleanupSignals()) {
-    ::sigprocmask(SIG_BLOCK, &held_, &previous_);
-  }
-  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
-  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
-
-  // Takes the held signals that have arrived, so that they end nothing.
-  void LetPendingGo() {
-    const struct timespec now = {0, 0};
-    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
-    }
-  }
-
- private:
-  sigset_t held_;
-  sigset_t previous_;
-};
 
 bool OnProc(int folder_fd) {
   struct statfs system;
@@ -267,36 +183,11 @@ bool PathText::Append(std::string_view text) {
   return true;
 }
 
-void RemoveTemporaryOnSignals() {
-  stack_t stack = {};
-  stack.ss_sp = signal_stack.data();
-  stack.ss_size = signal_stack.size();
-  bool own_stack = ::sigaltstack(&stack, nullptr) == 0;
-  struct sigaction action = {};
-  action.sa_handler = RemovePendingTemporary;
-  action.sa_mask = CleanupSignals();
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART |
-                                     (own_stack ? SA_ONSTACK : 0));
-  // Each handler is set and the one before it read in one call; held
-  // meanwhile, a signal that was ignored and arrives before the old action
-  // is put back is dropped, as an ignored signal is.
-  CleanupSignalsHeld held;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (sigismember(&action.sa_mask, signal_number) != 1) continue;
-    struct sigaction previous = {};
-    if (::sigaction(signal_number, &action, &previous) == 0 &&
-        previous.sa_handler == SIG_IGN) {
-      // As for a run started in the background with nohup.
-      ::sigaction(signal_number, &previous, nullptr);
-    }
-  }
-}
-
 LinuxOutputFile::~LinuxOutputFile() {
   if (has_temporary_) {
-    CleanupSignalsHeld held;
+    SignalsHeld held;
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
-    pending_temporary = nullptr;
+    SetPendingTemporary(nullptr);
   }
   if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
@@ -570,7 +461,7 @@ int LinuxOutputFile::CreateTemporary(mode_t mode) {
   name[size] = '\0';
   OutputRefusal locked = LockedFolder(folder_fd_);
   if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     RandomLetters(std::span<char, kRandomLetterCount>(
         name.data() + size - kRandomLetterCount, kRandomLetterCount));
@@ -580,18 +471,18 @@ int LinuxOutputFile::CreateTemporary(mode_t mode) {
     if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
     has_temporary_ = true;
-    pending_temporary = &temporary_;
+    SetPendingTemporary(&temporary_);
     return fd;
   }
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
 void LinuxOutputFile::RemoveTemporary() {
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   int saved = errno;
   ::unlinkat(folder_fd_, temporary_.name.data(), 0);
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   errno = saved;
 }
 
@@ -671,10 +562,10 @@ int LinuxOutputFile::ReplaceChecked() {
 
 bool LinuxOutputFile::Discard() {
   if (!has_temporary_) return true;
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   return left_.view().empty();
 }
 
@@ -689,7 +580,7 @@ void LinuxOutputFile::NameLeft() {
 
 bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   int failure = replaces_ ? ReplaceChecked() : PutNew();
   bool renamed = failure == 0;
   if (!renamed) {
@@ -702,7 +593,7 @@ bool LinuxOutputFile::Commit(int* error) {
     }
   }
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   // Renamed, the new output is in place: a signal held meanwhile would end
   // a run that has done its work with a status that says it has not.
   if (renamed) held.LetPendingGo();

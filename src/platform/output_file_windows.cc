@@ -13,6 +13,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/output_file_state.h"
+#include "platform/process_windows.h"
 #include "platform/replacement_windows.h"
 #include "platform/wide_text_windows.h"
 
@@ -23,36 +24,6 @@ namespace {
 constexpr std::size_t kMaxNameLength = 255;
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The temporary file that the console's handler must remove, and whether
-// the run has given it the output's name. The handler runs in a thread of
-// its own; the lock keeps it out while the file is made, renamed or removed.
-SRWLOCK temporary_lock = SRWLOCK_INIT;
-const wchar_t* pending_temporary = nullptr;
-bool output_in_place = false;
-
-class TemporaryLocked {
- public:
-  TemporaryLocked() { ::AcquireSRWLockExclusive(&temporary_lock); }
-  ~TemporaryLocked() { ::ReleaseSRWLockExclusive(&temporary_lock); }
-  TemporaryLocked(const TemporaryLocked&) = delete;
-  TemporaryLocked& operator=(const TemporaryLocked&) = delete;
-};
-
-// Ctrl-C, Ctrl-Break, the console window closed, logoff, shutdown. The
-// temporary file goes, and the run ends at once with the status Windows
-// gives a program that Ctrl-C ends, as a signal ends it on Linux: the
-// system's own handler would end it too, but not everywhere with that
-// status, and returning lets the run write on meanwhile. Once the output is
-// in place the run has done its work, and the event is let go for it to
-// end as it would.
-BOOL WINAPI RemovePendingTemporary(DWORD) {
-  TemporaryLocked locked;
-  if (output_in_place) return TRUE;
-  if (pending_temporary != nullptr) ::DeleteFileW(pending_temporary);
-  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  return TRUE;
-}
 
 // Fills the X's at the end of `name` with random letters.
 void Randomise(std::wstring& name) {
@@ -319,7 +290,7 @@ NativeFile WindowsOutputFile::CreateTemporary() {
     }
     temporary_ = name;
     has_temporary_ = true;
-    pending_temporary = temporary_.c_str();
+    SetPendingTemporary(temporary_.c_str());
     return ToNativeFile(handle);
   }
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
@@ -332,7 +303,7 @@ DWORD WindowsOutputFile::RemoveTemporary() {
   SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
   DWORD code = RemoveTemporaryFile(calls);
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   return code;
 }
 
@@ -353,9 +324,9 @@ bool WindowsOutputFile::Commit(int* error) {
     placement.temporary_left = RemoveTemporaryFile(calls) != 0;
   }
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   if (placement.error == 0) {
-    output_in_place = true;
+    SetOutputInPlace();
     // Not every ReplaceFileW keeps them (Wine's does not).
     DWORD now = ::GetFileAttributesW(path_.c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
@@ -370,10 +341,6 @@ bool WindowsOutputFile::Commit(int* error) {
   // With another file at the name, the kept conversion is only named.
   conversion_kept_ = placement.old_output_gone && !stranger_;
   return false;
-}
-
-void RemoveTemporaryOnSignals() {
-  ::SetConsoleCtrlHandler(RemovePendingTemporary, TRUE);
 }
 
 std::unique_ptr<OutputFileState> NewOutputFileState() {
