@@ -279,9 +279,17 @@ constexpr std::array<Piece, 7> kKeptOther = {
     "replaced; name another output file, or move ",
     Slot::kName, " away first"};
 
+// Why the output was refused: the reason, the system's error number where a
+// call failed, and the first bytes of an existing file that is kept.
+struct OutputRefused {
+  OutputRefusal refusal;
+  int error;
+  std::string_view beginning;
+};
+
 int RefuseOutput(Console& console, std::string_view name,
-                 std::string_view input, const OutputFile& output) {
-  OutputRefusal refusal = output.refusal();
+                 std::string_view input, const OutputRefused& refused) {
+  OutputRefusal refusal = refused.refusal;
   const std::array<Piece, 7>* pieces = &kCannotCreate;
   for (const OutputReason& reason : kOutputReasons) {
     if (reason.refusal == refusal) pieces = &reason.pieces;
@@ -291,12 +299,12 @@ int RefuseOutput(Console& console, std::string_view name,
   }
   if (refusal == OutputRefusal::kRuleRefused) {
     bool mkc_export =
-        ClassifyBeginning(output.beginning()) == FileBeginning::kMkcExport;
+        ClassifyBeginning(refused.beginning) == FileBeginning::kMkcExport;
     pieces = mkc_export ? &kKeptExport : &kKeptOther;
   }
   // What each slot stands for, in the order of Slot.
   const std::array<std::string_view, 4> slots = {
-      std::string_view(), name, input, ErrorText(output.refusal_error())};
+      std::string_view(), name, input, ErrorText(refused.error)};
   // The pieces of a line end at the first one left empty.
   std::array<std::string_view, 7> words;
   std::size_t count = 0;
@@ -435,10 +443,25 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
       input_identity.kind == FileKind::kRegular) {
     input.ExpectSize(input_identity.size);
   }
+  // A name that ends in a folder separator stands for a folder: one that is
+  // there is refused as a folder, one that is not as a file that cannot be
+  // made.
+  std::string_view output_name = argv[2];
+  if (output_name.empty() ||
+      kFolderSeparators.find(output_name.back()) != std::string_view::npos) {
+    int error = FolderError(argv[2]);
+    OutputRefused refused = {
+        error == 0 ? OutputRefusal::kDirectory : OutputRefusal::kCannotCreate,
+        error,
+        {}};
+    return RefuseOutput(shown_console, argv[2], argv[1], refused);
+  }
   OutputFile output_file;
   NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
-    return RefuseOutput(shown_console, argv[2], argv[1], output_file);
+    OutputRefused refused = {output_file.refusal(), output_file.refusal_error(),
+                             output_file.beginning()};
+    return RefuseOutput(shown_console, argv[2], argv[1], refused);
   }
   FileSink output_sink(output_fd, argv[2], true);
   // An output that is a terminal (/dev/tty) is shown what the console is.

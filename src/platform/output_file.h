@@ -31,7 +31,7 @@ enum class OutputRefusal {
   kNone,
   kCannotCreate,    // a new output: no such folder, a name too long...
   kCannotWrite,     // an existing output that may not be written
-  kDirectory,       // a folder, or a name ending in '/'
+  kDirectory,       // a folder
   kSocket,          // a socket, which no file is written to
   kInput,           // the input itself under some name
   kChanged,         // changed while it was looked at, or a /proc link to a

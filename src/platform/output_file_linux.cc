@@ -205,17 +205,6 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
-  if (name_text.empty() || name_text.back() == '/') {
-    // A name that ends in '/' stands for a folder: one that is there is
-    // refused as a folder, one that is not as a file that cannot be made.
-    struct stat folder;
-    if (::stat(name, &folder) != 0) {
-      return Refuse(OutputRefusal::kCannotCreate, errno);
-    }
-    return S_ISDIR(folder.st_mode)
-               ? Refuse(OutputRefusal::kDirectory, 0)
-               : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-  }
   if (!IdentifyOpenFile(input_fd, &input)) {
     return Refuse(OutputRefusal::kCannotCreate, errno);
   }

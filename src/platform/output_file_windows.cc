@@ -107,7 +107,6 @@ class WindowsOutputFile final : public OutputFileState {
  private:
   // A device or a pipe, written as it is.
   NativeFile OpenInPlace(const FileIdentity& input);
-  NativeFile RefuseFolderName(const char* name);
   // Creates the temporary file beside path_. Returns it, or kNoFile with
   // the refusal set.
   NativeFile CreateTemporary();
@@ -134,11 +133,6 @@ class WindowsOutputFile final : public OutputFileState {
 // or junction is followed to the file it leads to, which is the one
 // replaced.
 NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
-  std::string_view name_text = name;
-  if (name_text.empty() || name_text.back() == '/' ||
-      name_text.back() == '\\') {
-    return RefuseFolderName(name);
-  }
   FileIdentity input_identity;
   if (!IdentifyOpenFile(input, &input_identity)) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
@@ -218,28 +212,6 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
 
 // A name that ends in a slash stands for a folder: one that is there is
 // refused as a folder, one that is not as a file that cannot be made.
-NativeFile WindowsOutputFile::RefuseFolderName(const char* name) {
-  int error = 0;
-  if (*name == '\0' || !LongPath(name, &path_, &error)) {
-    return Refuse(OutputRefusal::kDirectory, error);
-  }
-  // Windows looks at the name without its last slashes, so that a file
-  // taken for a folder is told as on Linux.
-  // A drive's root keeps its slash.
-  while (path_.size() > 1 && path_[path_.size() - 2] != L':' &&
-         (path_.back() == L'\\' || path_.back() == L'/')) {
-    path_.pop_back();
-  }
-  DWORD attributes = ::GetFileAttributesW(path_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-  }
-  return Refuse(OutputRefusal::kDirectory, 0);
-}
-
 NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
   HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
