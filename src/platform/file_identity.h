@@ -60,9 +60,9 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // modification time, with the same inode number or the same change time to
 // the nanosecond, is taken as one file. For the standard streams alone,
 // which the run writes into before or after it reads its input: the
-// first-byte rule cannot keep them off an input that is empty or is not an
-// MKC export. An empty log made in the same clock tick as an empty input
-// is refused too, which costs nothing but a new name.
+// first-byte rule cannot keep them off an input that is empty or that the
+// rule would let them write to. An empty log made in the same clock tick as an
+// empty input is refused too, which costs nothing but a new name.
 bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b);
 
 // How many of a file's first bytes are read to tell what it is.

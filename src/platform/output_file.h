@@ -67,13 +67,12 @@ class OutputFile {
   // is the very file open as `input` under whatever name or link, is an
   // existing regular file whose first bytes cannot be read or which
   // `may_replace` keeps, or could not be replaced at the end. Nothing is
-  // created before these checks. A symbolic link in `name`, its last part
-  // or a folder on the way, is followed where the system's rule for sticky
-  // folders would follow it (its owner is the running user or owns the
-  // folder, or the folder is not both sticky and world-writable): the file
-  // it leads to is the one replaced, and a dangling link creates its target.
-  // By the same rule, another user's regular file or FIFO there is refused.
-  // For an existing regular output the
+  // created before these checks. The system follows the symbolic links in
+  // `name` by its own rules (fs.protected_symlinks, and protected_regular
+  // and protected_fifos for an existing file or FIFO in a sticky folder,
+  // which is opened as with O_CREAT); what it refuses is refused with its
+  // reason. The file a link leads to is the one replaced, and a dangling
+  // link creates its target. For an existing regular output the
   // temporary file gets its owner, group, ACL, extended attributes and
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
