@@ -58,7 +58,7 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 void WriteLineDirect(NativeFile fd,
                      std::initializer_list<std::string_view> pieces) {
   Shown shown = ShownOn(IsTerminal(fd), TerminalReadsUtf8());
-  FileSink file_sink(fd, kStandardError, false);
+  ConsoleSink file_sink(fd, kStandardError, false);
   TerminalSink terminal_sink(file_sink, shown);
   ByteSink& sink = shown != Shown::kAsIs ? static_cast<ByteSink&>(terminal_sink)
                                          : static_cast<ByteSink&>(file_sink);
@@ -405,7 +405,7 @@ struct RunParts {
 // memory the run touches is the same, whatever the input's size. So is the
 // output file's state, with its file names.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
-  FileSink console_sink(StandardErrorFile(), kStandardError, false);
+  ConsoleSink console_sink(StandardErrorFile(), kStandardError, false);
   const auto parts = std::make_unique<RunParts>(console_sink);
   BufferedWriter& console = parts->console;
   bool utf8 = TerminalReadsUtf8();
@@ -463,7 +463,8 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
                              output_file.beginning()};
     return RefuseOutput(shown_console, argv[2], argv[1], refused);
   }
-  FileSink output_sink(output_fd, argv[2], true);
+  // A console named as the output (CON on Windows) is one.
+  ConsoleSink output_sink(output_fd, argv[2], true);
   // An output that is a terminal (/dev/tty) is shown what the console is.
   Shown output_shown = ShownOn(IsTerminal(output_fd), utf8);
   TerminalSink output_terminal(output_sink, output_shown);
@@ -478,7 +479,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   // From here on everything for the user goes to the progress stream, with
   // the control bytes of titles and unit words shown as '?' on a terminal.
-  FileSink progress_sink(StandardOutputFile(), kStandardOutput, false);
+  ConsoleSink progress_sink(StandardOutputFile(), kStandardOutput, false);
   Shown progress_shown = ShownOn(IsTerminal(progress_sink.fd()), utf8);
   TerminalSink progress_terminal(progress_sink, progress_shown);
   BufferedWriter& progress = parts->progress.emplace(
