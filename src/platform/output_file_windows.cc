@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -238,7 +239,7 @@ NativeFile WindowsOutputFile::CreateTemporary() {
   name += L'.';
   name += own;
   name.append(kTemporarySuffix.begin(), kTemporarySuffix.end());
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     Randomise(name);
     // Deletable while open, for the console's handler; readable by others
@@ -269,7 +270,7 @@ NativeFile WindowsOutputFile::CreateTemporary() {
 }
 
 DWORD WindowsOutputFile::RemoveTemporary() {
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
   SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
@@ -283,7 +284,7 @@ DWORD WindowsOutputFile::RemoveTemporary() {
 // a crash cannot leave the name to a file whose data never got there.
 bool WindowsOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
   if (!::CloseHandle(flush_handle_) && code == 0) code = ::GetLastError();
   flush_handle_ = INVALID_HANDLE_VALUE;

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 // The temporary file that the console's handler must remove, and whether
 // the run has given it the output's name. The handler runs in a thread of
 // its own; the lock keeps it out while the file is made, renamed or removed.
-SRWLOCK temporary_lock = SRWLOCK_INIT;
+SRWLOCK handler_lock = SRWLOCK_INIT;
 const wchar_t* pending_temporary = nullptr;
 bool output_in_place = false;
 
@@ -28,7 +29,7 @@ bool output_in_place = false;
 // in place the run has done its work, and the event is let go for it to
 // end as it would.
 BOOL WINAPI RemovePendingTemporary(DWORD) {
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   if (output_in_place) return TRUE;
   if (pending_temporary != nullptr) ::DeleteFileW(pending_temporary);
   ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
@@ -54,12 +55,9 @@ void UseUtf8Arguments(int* argc, const char* const** argv) {
 
 }  // namespace
 
-TemporaryLocked::TemporaryLocked() {
-  ::AcquireSRWLockExclusive(&temporary_lock);
-}
-TemporaryLocked::~TemporaryLocked() {
-  ::ReleaseSRWLockExclusive(&temporary_lock);
-}
+TemporaryLock temporary_lock;
+void TemporaryLock::lock() { ::AcquireSRWLockExclusive(&handler_lock); }
+void TemporaryLock::unlock() { ::ReleaseSRWLockExclusive(&handler_lock); }
 void SetPendingTemporary(const wchar_t* name) { pending_temporary = name; }
 void SetOutputInPlace() { output_in_place = true; }
 

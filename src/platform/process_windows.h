@@ -14,14 +14,12 @@ namespace rcpcnv {
 void SetPendingTemporary(const wchar_t* name);
 void SetOutputInPlace();
 
-// Holds the lock for a scope.
-class TemporaryLocked {
- public:
-  TemporaryLocked();
-  ~TemporaryLocked();
-  TemporaryLocked(const TemporaryLocked&) = delete;
-  TemporaryLocked& operator=(const TemporaryLocked&) = delete;
+// The lock, held for a scope with std::lock_guard.
+struct TemporaryLock {
+  void lock();
+  void unlock();
 };
+extern TemporaryLock temporary_lock;
 
 }  // namespace rcpcnv
 
