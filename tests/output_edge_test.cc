@@ -71,29 +71,33 @@ enum Needs : unsigned {
   kNeedsUserNamespace = 128,  // a run in a user namespace (unshare -U -r)
   kNeedsStrace = 256,         // a run whose calls strace may fail on purpose
   kNeedsPosixProgram = 512,   // this system's program, with its limits
-  // The kernel's rules for sticky folders turned on for the run: root, and
-  // /proc/sys/fs/protected_* that may be written.
+  // The kernel's rules for sticky folders turned on for the run at the levels
+  // Debian sets: root, and /proc/sys/fs/protected_* that may be written.
   kNeedsProtections = 1024,
+  // Those rules turned off for the run, for what the rename's own rule does.
+  kNeedsNoProtections = 2048,
 };
 
 // The kernel's rules for links, files and FIFOs in sticky folders
-// (fs.protected_symlinks, protected_regular, protected_fifos, at the level
-// Debian sets), turned on while the object lives and put back as they were
-// after. A lock keeps two tests from putting them back under each other.
+// (fs.protected_symlinks, protected_regular, protected_fifos), turned on at
+// the levels Debian sets (1, 2, 1: protected_regular for folders that a
+// group may write to too) or off while the object lives, and put back as
+// they were after. A lock keeps two tests from putting them back under each
+// other.
 class KernelProtections {
  public:
   static constexpr const char* kNames[] = {"/proc/sys/fs/protected_symlinks",
                                            "/proc/sys/fs/protected_regular",
                                            "/proc/sys/fs/protected_fifos"};
 
-  KernelProtections() {
+  explicit KernelProtections(bool on) {
     lock_ = ::open("/tmp/rcpcnv-test-protections.lock",
                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     EXPECT_GE(lock_, 0);
     EXPECT_EQ(::flock(lock_, LOCK_EX), 0);
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
       std::ifstream(kNames[i]) >> before_[i];
-      EXPECT_TRUE(Set(kNames[i], "1")) << kNames[i];
+      EXPECT_TRUE(Set(kNames[i], !on ? "0" : i == 1 ? "2" : "1")) << kNames[i];
     }
   }
   ~KernelProtections() {
@@ -369,6 +373,8 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the cases that the kernel's rules for sticky folders refuse "
       "(fs.protected_symlinks, protected_regular, protected_fifos): this "
       "test is not root, or may not turn them on",
+      "the cases of the rename's rule for sticky folders: this test is not "
+      "root, or may not turn the kernel's rules off",
   };
   unsigned missing = needs & ~available;
   for (unsigned bit = 0; bit < std::size(kWhy); ++bit) {
@@ -437,7 +443,7 @@ unsigned EdgeTest::Available() {
     available |= kNeedsStrace;
   }
   if (!TestsWindowsProgram() && KernelProtections::Settable()) {
-    available |= kNeedsProtections;
+    available |= kNeedsProtections | kNeedsNoProtections;
   }
   return available;
 }
@@ -453,7 +459,9 @@ void EdgeTest::RunCases(std::span<const EdgeCase> cases, unsigned available,
     WriteFile("in.txt", input);
     c.arrange(*this);
     std::optional<KernelProtections> protections;
-    if ((c.needs & kNeedsProtections) != 0) protections.emplace();
+    if ((c.needs & (kNeedsProtections | kNeedsNoProtections)) != 0) {
+      protections.emplace((c.needs & kNeedsProtections) != 0);
+    }
     RunResult result = Run(c.args, c.options);
     protections.reset();
     EXPECT_EQ(result.status, c.status);
@@ -1531,8 +1539,9 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .err = ConvertingConsole("in.txt", "pub/out.dkf"),
        .out = "progress",
        .files = {{"pub/out.dkf", converted, 0644, kUser, kUserGroup}}},
-      {.what = "another user's file in a group's sticky folder, run as a user",
-       .needs = kNeedsRoot,
+      {.what = "another user's file in a group's sticky folder, run as a user, "
+               "kept by the rename",
+       .needs = kNeedsRoot | kNeedsNoProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, 0, kSharedGroup);
@@ -1546,8 +1555,22 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
            "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
        .out = "unfinished",
        .files = {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
+      {.what = "another user's file in a group's sticky folder, run as a user, "
+               "kept by the kernel",
+       .needs = kNeedsRoot | kNeedsProtections,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("team", 01770, 0, kSharedGroup);
+             t.Make("team/out.dkf", old, 0666, kOtherUser, kSharedGroup);
+           },
+       .args = {"in.txt", "team/out.dkf"},
+       .options = as_user,
+       .status = 1,
+       .err = refused("team/out.dkf"),
+       .out = "",
+       .files = {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
       {.what = "a user's file in another user's group folder, replaced by root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsNoProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, kOtherUser, kSharedGroup);
@@ -1575,7 +1598,7 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
       {.what =
            "an owner from outside a user namespace, in a group's sticky folder",
-       .needs = kNeedsRoot | kNeedsUserNamespace,
+       .needs = kNeedsRoot | kNeedsUserNamespace | kNeedsNoProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, kThirdUser, 0);
