@@ -370,11 +370,8 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the user namespace cases: unshare -U -r cannot run here",
       "the cases without statx: strace is missing or may not trace here",
       "the cases of this system's limits: the program is a Windows one",
-      "the cases that the kernel's rules for sticky folders refuse "
-      "(fs.protected_symlinks, protected_regular, protected_fifos): this "
-      "test is not root, or may not turn them on",
-      "the cases of the rename's rule for sticky folders: this test is not "
-      "root, or may not turn the kernel's rules off",
+      "the kernel's sticky-folder rules: not root, or /proc/sys read-only",
+      "the rename's rule in sticky folders: not root, or /proc/sys read-only",
   };
   unsigned missing = needs & ~available;
   for (unsigned bit = 0; bit < std::size(kWhy); ++bit) {
