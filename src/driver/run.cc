@@ -456,7 +456,8 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
         {}};
     return RefuseOutput(shown_console, argv[2], argv[1], refused);
   }
-  OutputFile output_file;
+  const std::unique_ptr<OutputFile> made_output = NewOutputFile();
+  OutputFile& output_file = *made_output;
   NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
     OutputRefused refused = {output_file.refusal(), output_file.refusal_error(),

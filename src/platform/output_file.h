@@ -16,14 +16,15 @@
 #ifndef RCPCNV_PLATFORM_OUTPUT_FILE_H_
 #define RCPCNV_PLATFORM_OUTPUT_FILE_H_
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/native_file.h"
 
 namespace rcpcnv {
-
-class OutputFileState;
 
 // Why an output was refused, with the system's error number where a call
 // failed.
@@ -53,11 +54,11 @@ enum class OutputRefusal {
 // replace it. A null rule replaces nothing.
 using ReplaceRule = bool (*)(std::string_view first_bytes);
 
+// One system's output file, made by NewOutputFile.
 class OutputFile {
  public:
-  OutputFile();
   // Removes the temporary file, if Commit has not given it the output's name.
-  ~OutputFile();
+  virtual ~OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -77,12 +78,17 @@ class OutputFile {
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
   // (Windows: the replacement keeps the old file's attributes and security.)
-  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace);
-  OutputRefusal refusal() const;
-  int refusal_error() const;
+  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace) {
+    rule_ = may_replace;
+    return OpenFile(name, input);
+  }
+  OutputRefusal refusal() const { return refusal_; }
+  int refusal_error() const { return refusal_error_; }
   // The first bytes of the existing output, as `may_replace` was told them;
   // empty before. Valid while this object is.
-  std::string_view beginning() const;
+  std::string_view beginning() const {
+    return {beginning_.data(), beginning_size_};
+  }
 
   // Gives the temporary file the output's name, where nothing has it or the
   // existing file that Open checked still has it, never over another file.
@@ -92,26 +98,48 @@ class OutputFile {
   // old output is already gone, left_temporary() names it. An output written in
   // place needs nothing and gives true. A signal that arrives during a rename
   // that succeeds is let go: the run has done its work.
-  [[nodiscard]] bool Commit(int* error);
+  [[nodiscard]] virtual bool Commit(int* error) = 0;
   // After a Commit or Discard that failed: the full name of the temporary file
   // left behind (UTF-8 on Windows), or "" when none was; valid while the object
   // lives. conversion_kept() tells that it was kept on purpose, the old
   // output gone, rather than impossible to remove.
-  std::string_view left_temporary() const;
-  bool conversion_kept() const;
+  virtual std::string_view left_temporary() const { return {}; }
+  virtual bool conversion_kept() const { return false; }
   // Removes the temporary file of a run that failed before Commit. Returns
   // false where it is left (a file system gone meanwhile), with
   // left_temporary() naming it; one gone with its folder is not named.
-  bool Discard();
+  virtual bool Discard() { return true; }
   // After a Commit that failed: true when another file had taken the
   // output's name during the run (a new file, or one put there in place of
   // the file checked). That file is left as it is.
-  bool found_stranger() const;
+  virtual bool found_stranger() const { return false; }
+
+ protected:
+  OutputFile() = default;
+  // The system's steps of Open.
+  virtual NativeFile OpenFile(const char* name, NativeFile input) = 0;
+  // Notes why the output is refused and returns kNoFile.
+  NativeFile Refuse(OutputRefusal refusal, int error) {
+    refusal_ = refusal;
+    refusal_error_ = error;
+    return kNoFile;
+  }
+  // Reads the first bytes of the existing regular output open as `file` and
+  // asks the caller's rule about them: kNone when it may be replaced, else
+  // the refusal, noted, with the system's error number of a failed read.
+  OutputRefusal LookAtExisting(NativeFile file);
+
+  OutputRefusal refusal_ = OutputRefusal::kNone;
+  int refusal_error_ = 0;
 
  private:
-  // What the system's implementation keeps between the steps.
-  std::unique_ptr<OutputFileState> state_;
+  ReplaceRule rule_ = nullptr;
+  std::array<char, kBeginningSize> beginning_{};
+  std::size_t beginning_size_ = 0;
 };
+
+// This system's output file, before Open.
+std::unique_ptr<OutputFile> NewOutputFile();
 
 }  // namespace rcpcnv
 

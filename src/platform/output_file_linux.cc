@@ -48,12 +48,12 @@ class PathText {
 
 }  // namespace
 
-class LinuxOutputFile final : public OutputFileState {
+class LinuxOutputFile final : public OutputFile {
  public:
   LinuxOutputFile() = default;
   ~LinuxOutputFile() override;
 
-  int Open(const char* name, int input_fd) override;
+  int OpenFile(const char* name, int input_fd) override;
   bool Commit(int* error) override;
   // A failed rename leaves the old output as it was, and the temporary file
   // is removed where the folder lets it be.
@@ -201,7 +201,7 @@ LinuxOutputFile::~LinuxOutputFile() {
 // system, as no name leads there: a FIFO, device or terminal is written in
 // place, and a regular file only replaced when the name the link gives still
 // leads to it.
-int LinuxOutputFile::Open(const char* name, int input_fd) {
+int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
@@ -589,7 +589,7 @@ bool LinuxOutputFile::Commit(int* error) {
   return renamed;
 }
 
-std::unique_ptr<OutputFileState> NewOutputFileState() {
+std::unique_ptr<OutputFile> NewOutputFile() {
   return std::make_unique<LinuxOutputFile>();
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ TEST(OutputFileTest, StackOverflowRemovesTheTemporaryFile) {
     std::string_view failed_file;
     int error = 0;
     if (!PrepareProcess(&argc, &argv, &failed_file, &error)) ::_exit(2);
-    OutputFile file;
+    const std::unique_ptr<OutputFile> made = NewOutputFile();
+    OutputFile& file = *made;
     int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || file.Open(output.c_str(), input, nullptr) < 0) ::_exit(3);
     ::setrlimit(RLIMIT_STACK, &small_stack);

@@ -83,14 +83,14 @@ std::string ShownPath(std::wstring_view path) {
 
 }  // namespace
 
-class WindowsOutputFile final : public OutputFileState {
+class WindowsOutputFile final : public OutputFile {
  public:
   WindowsOutputFile() = default;
   ~WindowsOutputFile() override {
     if (has_temporary_) RemoveTemporary();
   }
 
-  NativeFile Open(const char* name, NativeFile input) override;
+  NativeFile OpenFile(const char* name, NativeFile input) override;
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
@@ -133,7 +133,7 @@ class WindowsOutputFile final : public OutputFileState {
 // by its volume and file index, which no other name for it changes; a link
 // or junction is followed to the file it leads to, which is the one
 // replaced.
-NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
+NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
   FileIdentity input_identity;
   if (!IdentifyOpenFile(input, &input_identity)) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
@@ -316,7 +316,7 @@ bool WindowsOutputFile::Commit(int* error) {
   return false;
 }
 
-std::unique_ptr<OutputFileState> NewOutputFileState() {
+std::unique_ptr<OutputFile> NewOutputFile() {
   return std::make_unique<WindowsOutputFile>();
 }
 
