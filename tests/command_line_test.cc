@@ -119,11 +119,18 @@ TEST_F(CommandLineTest, DirectoriesAreRefusedAsInputAndOutput) {
                               "rcpcnv: folder is a directory\r\n");
   EXPECT_FALSE(Exists("out.dkf"));
 
-  RunResult as_output = Run({"in.txt", "folder"});
-  EXPECT_EQ(as_output.status, 1);
-  EXPECT_EQ(as_output.err, Banner() +
-                               "DK file name (folder) invalid!\r\n"
-                               "rcpcnv: folder is a directory\r\n");
+  // With or without the slash that says it is one.
+  for (const std::string name : {"folder", "folder/"}) {
+    SCOPED_TRACE(name);
+    RunResult as_output = Run({"in.txt", name});
+    EXPECT_EQ(as_output.status, 1);
+    EXPECT_EQ(as_output.err, Banner() + "DK file name (" + name +
+                                 ") invalid!\r\n"
+                                 "rcpcnv: " +
+                                 name + " is a directory\r\n");
+    EXPECT_EQ(as_output.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
 }
 
 // A folder that is not there, also as the whole name (ending in '/'), and

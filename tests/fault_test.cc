@@ -45,7 +45,7 @@ enum class Setup {
   // The output's folder `small` is a 16 KiB tmpfs, which the output fills.
   kSmallDisk,
   // The output is a mount point (bound onto itself), which no rename can
-  // replace: found before the work.
+  // replace: the rename at the end fails, and both files stay.
   kBusyOutput,
 };
 
@@ -191,11 +191,10 @@ TEST_F(FaultTest, FailedRunsReportTheFailureAndLeaveEveryFileAsItWas) {
       {.what = "output that the rename cannot replace (a mount point)",
        .args = {"in.txt", "out.dkf"},
        .options = {},
-       .status = 1,
-       .err = Banner() +
-              "DK file name (out.dkf) invalid!\r\n"
+       .status = 2,
+       .err = ConvertingConsole("in.txt", "out.dkf") +
               "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
-       .out = "",
+       .out = "progress",
        .needs_output = true,
        .setup = Setup::kBusyOutput,
        .needs_mounts = true},

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +71,59 @@ enum Needs : unsigned {
   kNeedsUserNamespace = 128,  // a run in a user namespace (unshare -U -r)
   kNeedsStrace = 256,         // a run whose calls strace may fail on purpose
   kNeedsPosixProgram = 512,   // this system's program, with its limits
+  // The kernel's rules for sticky folders turned on for the run at the levels
+  // Debian sets: root, and /proc/sys/fs/protected_* that may be written.
+  kNeedsProtections = 1024,
+  // Those rules turned off for the run, for what the rename's own rule does.
+  kNeedsNoProtections = 2048,
+};
+
+// The kernel's rules for links, files and FIFOs in sticky folders
+// (fs.protected_symlinks, protected_regular, protected_fifos), turned on at
+// the levels Debian sets (1, 2, 1: protected_regular for folders that a
+// group may write to too) or off while the object lives, and put back as
+// they were after. A lock keeps two tests from putting them back under each
+// other.
+class KernelProtections {
+ public:
+  static constexpr const char* kNames[] = {"/proc/sys/fs/protected_symlinks",
+                                           "/proc/sys/fs/protected_regular",
+                                           "/proc/sys/fs/protected_fifos"};
+
+  explicit KernelProtections(bool on) {
+    lock_ = ::open("/tmp/rcpcnv-test-protections.lock",
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(lock_, 0);
+    EXPECT_EQ(::flock(lock_, LOCK_EX), 0);
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      std::ifstream(kNames[i]) >> before_[i];
+      EXPECT_TRUE(Set(kNames[i], !on ? "0" : i == 1 ? "2" : "1")) << kNames[i];
+    }
+  }
+  ~KernelProtections() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      EXPECT_TRUE(Set(kNames[i], before_[i])) << kNames[i];
+    }
+    ::close(lock_);  // and with it the lock
+  }
+  KernelProtections(const KernelProtections&) = delete;
+  KernelProtections& operator=(const KernelProtections&) = delete;
+
+  // Whether this process may set them.
+  static bool Settable() {
+    return ::geteuid() == 0 && ::access(kNames[1], W_OK) == 0;
+  }
+
+ private:
+  static bool Set(const char* name, const std::string& value) {
+    std::ofstream file(name);
+    file << value << '\n';
+    file.flush();
+    return file.good();
+  }
+
+  int lock_ = -1;
+  std::string before_[std::size(kNames)];
 };
 
 // A file after the run: its bytes (kAbsent for no file) and, where asked
@@ -252,7 +307,9 @@ struct EdgeCase {
   RunOptions options;
   int status;
   std::string err;  // all of standard error
-  std::string out;  // all of standard output; "progress" for a whole run's
+  // All of standard output; "progress" for a whole run's, "unfinished" for
+  // that without its "End of File!".
+  std::string out;
   std::vector<FileAfter> files;
 };
 
@@ -313,6 +370,8 @@ bool Have(unsigned needs, unsigned available, unsigned* told) {
       "the user namespace cases: unshare -U -r cannot run here",
       "the cases without statx: strace is missing or may not trace here",
       "the cases of this system's limits: the program is a Windows one",
+      "the kernel's sticky-folder rules: not root, or /proc/sys read-only",
+      "the rename's rule in sticky folders: not root, or /proc/sys read-only",
   };
   unsigned missing = needs & ~available;
   for (unsigned bit = 0; bit < std::size(kWhy); ++bit) {
@@ -380,6 +439,9 @@ unsigned EdgeTest::Available() {
       std::system("strace -o /dev/null true >/dev/null 2>&1") == 0) {
     available |= kNeedsStrace;
   }
+  if (!TestsWindowsProgram() && KernelProtections::Settable()) {
+    available |= kNeedsProtections | kNeedsNoProtections;
+  }
   return available;
 }
 
@@ -393,10 +455,19 @@ void EdgeTest::RunCases(std::span<const EdgeCase> cases, unsigned available,
     ::chmod(dir_.c_str(), 0755);  // for the runs as other users
     WriteFile("in.txt", input);
     c.arrange(*this);
+    std::optional<KernelProtections> protections;
+    if ((c.needs & (kNeedsProtections | kNeedsNoProtections)) != 0) {
+      protections.emplace((c.needs & kNeedsProtections) != 0);
+    }
     RunResult result = Run(c.args, c.options);
+    protections.reset();
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out, c.out == "progress" ? progress : c.out);
+    const std::string unfinished =
+        progress.substr(0, progress.size() - sizeof "End of File!\r\n" + 1);
+    EXPECT_EQ(result.out, c.out == "progress"     ? progress
+                          : c.out == "unfinished" ? unfinished
+                                                  : c.out);
     EXPECT_TRUE(ReadFile("in.txt") == input);
     for (const FileAfter& file : c.files) {
       SCOPED_TRACE(file.name);
@@ -448,9 +519,6 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
     return invalid(name) + "rcpcnv: cannot create a temporary file beside " +
            name + ": " + reason + "\r\n";
   };
-  const std::string not_followed =
-      ": another user's link in a sticky folder that everyone may write "
-      "to\r\n";
   const RunOptions as_user = {
       .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
   const std::string append_only =
@@ -655,7 +723,7 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        .files = {}},
       {.what =
            "another user's link in a sticky world-writable folder, run as root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -666,13 +734,13 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = {},
        .status = 1,
-       .err = invalid("pub/out.dkf") +
-              "rcpcnv: not following the symbolic link pub/out.dkf" +
-              not_followed,
+       .err =
+           invalid("pub/out.dkf") +
+           "rcpcnv: cannot open pub/out.dkf for writing: Permission denied\r\n",
        .out = "",
        .files = {{"priv/victim", "victim\n", 0600, 0, 0}}},
       {.what = "another user's dangling link in a sticky world-writable folder",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -682,9 +750,9 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = {},
        .status = 1,
-       .err = invalid("pub/out.dkf") +
-              "rcpcnv: not following the symbolic link pub/out.dkf" +
-              not_followed,
+       .err =
+           invalid("pub/out.dkf") +
+           "rcpcnv: cannot open pub/out.dkf for writing: Permission denied\r\n",
        .out = "",
        .files = {{"priv/new.dkf", kAbsent}}},
       {.what = "the folder owner's link in a sticky world-writable folder",
@@ -945,10 +1013,10 @@ TEST_F(EdgeTest, OutputEdgesAreRefusedBeforeTheWorkOrKeepTheOldFilesWay) {
            },
        .args = {"in.txt", "out.dkf"},
        .options = WithoutStatx(),
-       .status = 1,
-       .err = invalid("out.dkf") +
+       .status = 2,
+       .err = ConvertingConsole("in.txt", "out.dkf") +
               "rcpcnv: cannot replace out.dkf: Device or resource busy\r\n",
-       .out = "",
+       .out = "unfinished",
        .files = {{"out.dkf", old}}},
   };
 
@@ -1312,11 +1380,14 @@ TEST_F(EdgeTest, OnlyEmptyAndImportFilesAreReplaced) {
   RunCases(cases, Available(), input, plain.out);
 }
 
-// In a sticky folder that everyone may write to, the run follows no other
-// user's link, whether it is the output's last name or a folder on the way,
-// and writes into no other user's regular file or FIFO, whoever runs it,
-// unless the folder's owner owns it. An owner from outside the run's user
-// namespace is no one it may act for.
+// In a sticky folder that everyone may write to, the kernel's rules (turned
+// on for those rows) keep the run from following another user's link,
+// whether it is the output's last name or a folder on the way, and from
+// writing into another user's regular file or FIFO, whoever runs it, unless
+// the folder's owner owns it; the line gives the kernel's reason. In a sticky
+// folder of a group, the rename's own rule keeps another user's file at the
+// end of the run. An owner from outside the run's user namespace is no one
+// it may act for.
 TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
   const std::string input = ManyRecipes(30);
   WriteFile("in.txt", input);
@@ -1327,13 +1398,9 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
   auto invalid = [](const std::string& name) {
     return Banner() + "DK file name (" + name + ") invalid!\r\n";
   };
-  const std::string not_followed =
-      ": another user's link in a sticky folder that everyone may write "
-      "to\r\n";
-  auto not_written = [&](const std::string& name) {
-    return invalid(name) + "rcpcnv: not writing to " + name +
-           ": another user's file in a sticky folder that everyone may write "
-           "to\r\n";
+  auto refused = [&](const std::string& name) {
+    return invalid(name) + "rcpcnv: cannot open " + name +
+           " for writing: Permission denied\r\n";
   };
   const RunOptions as_user = {
       .user = kUser, .group = kUserGroup, .groups = {kSharedGroup}};
@@ -1341,7 +1408,7 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
   constexpr uid_t kThirdUser = 1235;
   const EdgeCase cases[] = {
       {.what = "another user's link to a folder on the way, run as root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1353,12 +1420,12 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .options = {},
        .status = 1,
        .err = invalid("pub/sub/out.dkf") +
-              "rcpcnv: not following the symbolic link pub/sub" + not_followed,
+              "rcpcnv: cannot create pub/sub/out.dkf: Permission denied\r\n",
        .out = "",
        .files = {{"victim/out.dkf", old, 0600, 0, 0}}},
       {.what = "another user's link on the way to a new output, by an absolute "
                "name",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1369,8 +1436,8 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .options = {},
        .status = 1,
        .err = invalid(Path("pub/sub/new.dkf").string()) +
-              "rcpcnv: not following the symbolic link " +
-              Path("pub/sub").string() + not_followed,
+              "rcpcnv: cannot create " + Path("pub/sub/new.dkf").string() +
+              ": Permission denied\r\n",
        .out = "",
        .files = {{"victim/new.dkf", kAbsent}}},
       {.what = "the folder owner's link to a folder on the way",
@@ -1388,7 +1455,7 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .out = "progress",
        .files = {{"mine/out.dkf", converted}}},
       {.what = "another user's 0666 file, run as root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1397,11 +1464,11 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = {},
        .status = 1,
-       .err = not_written("pub/out.dkf"),
+       .err = refused("pub/out.dkf"),
        .out = "",
        .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
       {.what = "another user's empty 0666 file, run as a user",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1410,11 +1477,11 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = as_user,
        .status = 1,
-       .err = not_written("pub/out.dkf"),
+       .err = refused("pub/out.dkf"),
        .out = "",
        .files = {{"pub/out.dkf", "", 0666, kOtherUser, kOtherUser}}},
       {.what = "another user's 0666 file, run as a user",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1423,11 +1490,11 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = as_user,
        .status = 1,
-       .err = not_written("pub/out.dkf"),
+       .err = refused("pub/out.dkf"),
        .out = "",
        .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
       {.what = "another user's FIFO, run as root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777);
@@ -1440,7 +1507,7 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = {},
        .status = 1,
-       .err = not_written("pub/out.dkf"),
+       .err = refused("pub/out.dkf"),
        .out = "",
        .files = {}},
       {.what = "the folder owner's file, run as root",
@@ -1469,8 +1536,25 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .err = ConvertingConsole("in.txt", "pub/out.dkf"),
        .out = "progress",
        .files = {{"pub/out.dkf", converted, 0644, kUser, kUserGroup}}},
-      {.what = "another user's file in a group's sticky folder, run as a user",
-       .needs = kNeedsRoot,
+      {.what = "another user's file in a group's sticky folder, run as a user, "
+               "kept by the rename",
+       .needs = kNeedsRoot | kNeedsNoProtections,
+       .arrange =
+           [&](EdgeTest& t) {
+             t.Folder("team", 01770, 0, kSharedGroup);
+             t.Make("team/out.dkf", old, 0666, kOtherUser, kSharedGroup);
+           },
+       .args = {"in.txt", "team/out.dkf"},
+       .options = as_user,
+       .status = 2,
+       .err =
+           ConvertingConsole("in.txt", "team/out.dkf") +
+           "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
+       .out = "unfinished",
+       .files = {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
+      {.what = "another user's file in a group's sticky folder, run as a user, "
+               "kept by the kernel",
+       .needs = kNeedsRoot | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, 0, kSharedGroup);
@@ -1479,13 +1563,11 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "team/out.dkf"},
        .options = as_user,
        .status = 1,
-       .err =
-           invalid("team/out.dkf") +
-           "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
+       .err = refused("team/out.dkf"),
        .out = "",
        .files = {{"team/out.dkf", old, 0666, kOtherUser, kSharedGroup}}},
       {.what = "a user's file in another user's group folder, replaced by root",
-       .needs = kNeedsRoot,
+       .needs = kNeedsRoot | kNeedsNoProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, kOtherUser, kSharedGroup);
@@ -1499,7 +1581,7 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .files = {{"team/out.dkf", converted, 0644, kUser, kUserGroup}}},
       {.what = "owners from outside a user namespace, in a folder everyone may "
                "write",
-       .needs = kNeedsRoot | kNeedsUserNamespace,
+       .needs = kNeedsRoot | kNeedsUserNamespace | kNeedsProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("pub", 01777, kThirdUser, kThirdUser);
@@ -1508,12 +1590,12 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
        .args = {"in.txt", "pub/out.dkf"},
        .options = in_user_namespace,
        .status = 1,
-       .err = not_written("pub/out.dkf"),
+       .err = refused("pub/out.dkf"),
        .out = "",
        .files = {{"pub/out.dkf", old, 0666, kOtherUser, kOtherUser}}},
       {.what =
            "an owner from outside a user namespace, in a group's sticky folder",
-       .needs = kNeedsRoot | kNeedsUserNamespace,
+       .needs = kNeedsRoot | kNeedsUserNamespace | kNeedsNoProtections,
        .arrange =
            [&](EdgeTest& t) {
              t.Folder("team", 01770, kThirdUser, 0);
@@ -1521,11 +1603,11 @@ TEST_F(EdgeTest, StickyFoldersKeepOtherUsersLinksAndFiles) {
            },
        .args = {"in.txt", "team/out.dkf"},
        .options = in_user_namespace,
-       .status = 1,
+       .status = 2,
        .err =
-           invalid("team/out.dkf") +
+           ConvertingConsole("in.txt", "team/out.dkf") +
            "rcpcnv: cannot replace team/out.dkf: Operation not permitted\r\n",
-       .out = "",
+       .out = "unfinished",
        .files = {{"team/out.dkf", old, 0666, kOtherUser, 0}}},
   };
   RunCases(cases, Available(), input, plain.out);

@@ -20,7 +20,7 @@ struct ChangeListing::Parts {
                    : static_cast<ByteSink&>(file)),
         list(writer) {}
 
-  FileSink file;
+  ConsoleSink file;
   TerminalSink terminal;
   BufferedWriter writer;
   ChangeList list;

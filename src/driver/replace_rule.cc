@@ -67,6 +67,29 @@ bool MayReplace(std::string_view first_bytes) {
          beginning == FileBeginning::kImportFile;
 }
 
+namespace {
+
+// True when `a` and `b` are one file, or may be one regular file seen
+// through an overlay mount and in its layer. The overlay gives its own
+// device number but passes on the size, the times and, for a file it has not
+// copied up, the inode number of the file in its layer: the same size and
+// modification time, with the same inode number or the same change time to
+// the nanosecond, is taken as one file. For the standard streams alone,
+// which the run writes into before or after it reads its input: the
+// first-byte rule cannot keep them off an input that is empty or that the
+// rule would let them write to. An empty log made in the same clock tick as an
+// empty input is refused too, which costs nothing but a new name.
+bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b) {
+  if (!a.known || !b.known) return false;
+  if (a.volume == b.volume) return a.number == b.number;
+  if (!a.on_overlay && !b.on_overlay) return false;
+  return a.kind == FileKind::kRegular && b.kind == FileKind::kRegular &&
+         a.size == b.size && a.modified == b.modified &&
+         (a.number == b.number || a.changed == b.changed);
+}
+
+}  // namespace
+
 StreamOnFile FindStreamOnRunFiles(const char* input_name,
                                   const char* output_name) {
   FileIdentity input;

@@ -58,7 +58,7 @@ bool LowerCaseTitlesWanted(int argc, const char* const* argv) {
 void WriteLineDirect(NativeFile fd,
                      std::initializer_list<std::string_view> pieces) {
   Shown shown = ShownOn(IsTerminal(fd), TerminalReadsUtf8());
-  FileSink file_sink(fd, kStandardError, false);
+  ConsoleSink file_sink(fd, kStandardError, false);
   TerminalSink terminal_sink(file_sink, shown);
   ByteSink& sink = shown != Shown::kAsIs ? static_cast<ByteSink&>(terminal_sink)
                                          : static_cast<ByteSink&>(file_sink);
@@ -206,8 +206,8 @@ int RefuseInput(Console& console, std::string_view name, bool directory,
 }
 
 // What stands in the line under a refused output: a text as it is, the
-// output's name, the input's, the system's reason, or the link not followed.
-enum class Slot { kText, kName, kInput, kReason, kLink };
+// output's name, the input's, or the system's reason.
+enum class Slot { kText, kName, kInput, kReason };
 
 struct Piece {
   constexpr Piece() = default;
@@ -225,7 +225,7 @@ struct OutputReason {
   std::array<Piece, 7> pieces;
 };
 
-constexpr std::array<OutputReason, 13> kOutputReasons = {{
+constexpr std::array<OutputReason, 10> kOutputReasons = {{
     {OutputRefusal::kCannotWrite,
      {"rcpcnv: cannot open ", Slot::kName, " for writing: ", Slot::kReason}},
     {OutputRefusal::kDirectory, {"rcpcnv: ", Slot::kName, " is a directory"}},
@@ -240,20 +240,12 @@ constexpr std::array<OutputReason, 13> kOutputReasons = {{
     {OutputRefusal::kNoTemporary,
      {"rcpcnv: cannot create a temporary file beside ", Slot::kName, ": ",
       Slot::kReason}},
-    {OutputRefusal::kLinkNotFollowed,
-     {"rcpcnv: not following the symbolic link ", Slot::kLink,
-      ": another user's link in a sticky folder that everyone may write to"}},
-    {OutputRefusal::kOthersFile,
-     {"rcpcnv: not writing to ", Slot::kName,
-      ": another user's file in a sticky folder that everyone may write to"}},
     {OutputRefusal::kUnreadable,
      {"rcpcnv: ", Slot::kName, " cannot be read to see what it holds (",
       Slot::kReason,
       "), so it is not replaced; name another output file, or "
       "move ",
       Slot::kName, " away first"}},
-    {OutputRefusal::kNotReplaceable,
-     {"rcpcnv: cannot replace ", Slot::kName, ": ", Slot::kReason}},
     {OutputRefusal::kAttributesLost,
      {"rcpcnv: cannot give the new file the owner and attributes of ",
       Slot::kName, ": ", Slot::kReason}},
@@ -287,9 +279,17 @@ constexpr std::array<Piece, 7> kKeptOther = {
     "replaced; name another output file, or move ",
     Slot::kName, " away first"};
 
+// Why the output was refused: the reason, the system's error number where a
+// call failed, and the first bytes of an existing file that is kept.
+struct OutputRefused {
+  OutputRefusal refusal;
+  int error;
+  std::string_view beginning;
+};
+
 int RefuseOutput(Console& console, std::string_view name,
-                 std::string_view input, const OutputFile& output) {
-  OutputRefusal refusal = output.refusal();
+                 std::string_view input, const OutputRefused& refused) {
+  OutputRefusal refusal = refused.refusal;
   const std::array<Piece, 7>* pieces = &kCannotCreate;
   for (const OutputReason& reason : kOutputReasons) {
     if (reason.refusal == refusal) pieces = &reason.pieces;
@@ -299,13 +299,12 @@ int RefuseOutput(Console& console, std::string_view name,
   }
   if (refusal == OutputRefusal::kRuleRefused) {
     bool mkc_export =
-        ClassifyBeginning(output.beginning()) == FileBeginning::kMkcExport;
+        ClassifyBeginning(refused.beginning) == FileBeginning::kMkcExport;
     pieces = mkc_export ? &kKeptExport : &kKeptOther;
   }
   // What each slot stands for, in the order of Slot.
-  const std::array<std::string_view, 5> slots = {
-      std::string_view(), name, input, ErrorText(output.refusal_error()),
-      output.refused_link().empty() ? name : output.refused_link()};
+  const std::array<std::string_view, 4> slots = {
+      std::string_view(), name, input, ErrorText(refused.error)};
   // The pieces of a line end at the first one left empty.
   std::array<std::string_view, 7> words;
   std::size_t count = 0;
@@ -406,7 +405,7 @@ struct RunParts {
 // memory the run touches is the same, whatever the input's size. So is the
 // output file's state, with its file names.
 int RunFromBanner(int argc, const char* const* argv, bool usable) {
-  FileSink console_sink(StandardErrorFile(), kStandardError, false);
+  ConsoleSink console_sink(StandardErrorFile(), kStandardError, false);
   const auto parts = std::make_unique<RunParts>(console_sink);
   BufferedWriter& console = parts->console;
   bool utf8 = TerminalReadsUtf8();
@@ -444,12 +443,29 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
       input_identity.kind == FileKind::kRegular) {
     input.ExpectSize(input_identity.size);
   }
-  OutputFile output_file;
+  // A name that ends in a folder separator stands for a folder: one that is
+  // there is refused as a folder, one that is not as a file that cannot be
+  // made.
+  std::string_view output_name = argv[2];
+  if (output_name.empty() ||
+      kFolderSeparators.find(output_name.back()) != std::string_view::npos) {
+    int error = FolderError(argv[2]);
+    OutputRefused refused = {
+        error == 0 ? OutputRefusal::kDirectory : OutputRefusal::kCannotCreate,
+        error,
+        {}};
+    return RefuseOutput(shown_console, argv[2], argv[1], refused);
+  }
+  const std::unique_ptr<OutputFile> made_output = NewOutputFile();
+  OutputFile& output_file = *made_output;
   NativeFile output_fd = output_file.Open(argv[2], input_fd, MayReplace);
   if (output_fd == kNoFile) {
-    return RefuseOutput(shown_console, argv[2], argv[1], output_file);
+    OutputRefused refused = {output_file.refusal(), output_file.refusal_error(),
+                             output_file.beginning()};
+    return RefuseOutput(shown_console, argv[2], argv[1], refused);
   }
-  FileSink output_sink(output_fd, argv[2], true);
+  // A console named as the output (CON on Windows) is one.
+  ConsoleSink output_sink(output_fd, argv[2], true);
   // An output that is a terminal (/dev/tty) is shown what the console is.
   Shown output_shown = ShownOn(IsTerminal(output_fd), utf8);
   TerminalSink output_terminal(output_sink, output_shown);
@@ -464,7 +480,7 @@ int RunFromBanner(int argc, const char* const* argv, bool usable) {
 
   // From here on everything for the user goes to the progress stream, with
   // the control bytes of titles and unit words shown as '?' on a terminal.
-  FileSink progress_sink(StandardOutputFile(), kStandardOutput, false);
+  ConsoleSink progress_sink(StandardOutputFile(), kStandardOutput, false);
   Shown progress_shown = ShownOn(IsTerminal(progress_sink.fd()), utf8);
   TerminalSink progress_terminal(progress_sink, progress_shown);
   BufferedWriter& progress = parts->progress.emplace(

@@ -53,18 +53,6 @@ bool IdentifyNamedFile(const char* name, FileIdentity* identity);
 // found: both known, on the same device or volume with the same number.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
-// True when `a` and `b` are one file, or may be one regular file seen
-// through an overlay mount and in its layer. The overlay gives its own
-// device number but passes on the size, the times and, for a file it has not
-// copied up, the inode number of the file in its layer: the same size and
-// modification time, with the same inode number or the same change time to
-// the nanosecond, is taken as one file. For the standard streams alone,
-// which the run writes into before or after it reads its input: the
-// first-byte rule cannot keep them off an input that is empty or is not an
-// MKC export. An empty log made in the same clock tick as an empty input
-// is refused too, which costs nothing but a new name.
-bool MayBeOneFile(const FileIdentity& a, const FileIdentity& b);
-
 // How many of a file's first bytes are read to tell what it is.
 inline constexpr std::size_t kBeginningSize = 256;
 

@@ -2,8 +2,8 @@
 // retried when a signal interrupts them, and wait for a file in non-blocking
 // mode that is not ready; every other failure is kept as an error number
 // (errno's), for a message that names the file and the reason. Bytes pass
-// unchanged, but for a Windows console, which is given the UTF-8 text as
-// UTF-16 so that it shows the characters as typed.
+// unchanged, but for a Windows console, which a ConsoleSink gives the UTF-8
+// text as UTF-16 so that it shows the characters as typed.
 
 #ifndef RCPCNV_PLATFORM_FILE_IO_H_
 #define RCPCNV_PLATFORM_FILE_IO_H_
@@ -78,14 +78,25 @@ class FileSource : public FileHandle, public ByteSource {
   bool ended_short_ = false;
 };
 
+// Writes the bytes as they are.
 class FileSink : public FileHandle, public ByteSink {
  public:
   using FileHandle::FileHandle;
   bool Write(std::string_view bytes) override;
+};
+
+// A sink that may be a console, which on Windows is given the UTF-8 text as
+// UTF-16; anything else gets the bytes as a FileSink gives them.
+class ConsoleSink final : public FileSink {
+ public:
+  using FileSink::FileSink;
+  bool Write(std::string_view bytes) override;
 
  private:
-  // What a write to a terminal left for the next one.
-  [[no_unique_address]] [[maybe_unused]] TerminalCarry carry_;
+  // The first bytes of a character that one write cut off, which wait for
+  // the next (Windows).
+  [[maybe_unused]] std::array<char, 4> carry_{};
+  [[maybe_unused]] std::size_t carry_size_ = 0;
 };
 
 }  // namespace rcpcnv

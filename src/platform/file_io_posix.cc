@@ -43,6 +43,11 @@ bool FileSource::ReadChunk() {
   }
 }
 
+// A terminal is given the bytes as they are.
+bool ConsoleSink::Write(std::string_view bytes) {
+  return FileSink::Write(bytes);
+}
+
 bool FileSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());

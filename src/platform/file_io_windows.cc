@@ -98,20 +98,24 @@ bool FileSource::ReadChunk() {
 // line by line, as a collection may mix both. Files and pipes get the bytes
 // unchanged.
 bool FileSink::Write(std::string_view bytes) {
+  return WriteBytes(ToHandle(fd_), bytes, &error_);
+}
+
+bool ConsoleSink::Write(std::string_view bytes) {
+  if (!IsTerminal(fd_)) return FileSink::Write(bytes);
   HANDLE handle = ToHandle(fd_);
-  if (!IsTerminal(fd_)) return WriteBytes(handle, bytes, &error_);
   std::array<char, kConsolePiece + 4> piece;
   std::array<wchar_t, kConsolePiece + 4> wide;
   while (!bytes.empty()) {
-    std::size_t held = carry_.size;
-    std::memcpy(piece.data(), carry_.bytes.data(), held);
+    std::size_t held = carry_size_;
+    std::memcpy(piece.data(), carry_.data(), held);
     std::size_t taken = std::min(bytes.size(), kConsolePiece);
     std::memcpy(piece.data() + held, bytes.data(), taken);
     bytes.remove_prefix(taken);
     std::string_view text(piece.data(), held + taken);
     std::size_t tail = UnfinishedTail(text);
-    carry_.size = tail;
-    std::memcpy(carry_.bytes.data(), text.data() + text.size() - tail, tail);
+    carry_size_ = tail;
+    std::memcpy(carry_.data(), text.data() + text.size() - tail, tail);
     text.remove_suffix(tail);
     // The UTF-8 lines gather as UTF-16 and go in one call, up to a line
     // that is no UTF-8.

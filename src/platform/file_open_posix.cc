@@ -24,4 +24,10 @@ NativeFile OpenInput(const char* name, bool* directory, int* error) {
   return fd;
 }
 
+int FolderError(const char* name) {
+  struct stat info;
+  if (::stat(name, &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
 }  // namespace rcpcnv

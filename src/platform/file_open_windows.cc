@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/file_identity.h"
@@ -36,6 +37,21 @@ NativeFile OpenInput(const char* name, bool* directory, int* error) {
     return kNoFile;
   }
   return ToNativeFile(handle);
+}
+
+// Windows looks at the name without its last slashes, so that a file taken
+// for a folder is told as on Linux. A drive's root keeps its slash.
+int FolderError(const char* name) {
+  std::wstring path;
+  int error = 0;
+  if (!LongPath(name, &path, &error)) return error;
+  while (path.size() > 1 && path[path.size() - 2] != L':' &&
+         (path.back() == L'\\' || path.back() == L'/')) {
+    path.pop_back();
+  }
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorNumber();
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
 }  // namespace rcpcnv

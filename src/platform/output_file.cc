@@ -26,17 +26,7 @@ void RandomLetters(std::span<char, kRandomLetterCount> letters) {
   }
 }
 
-OutputFile::OutputFile() : state_(NewOutputFileState()) {}
-OutputFile::~OutputFile() = default;
-
-NativeFile OutputFile::Open(const char* name, NativeFile input,
-                            ReplaceRule may_replace) {
-  state_->set_rule(may_replace);
-  return state_->Open(name, input);
-}
-std::string_view OutputFile::beginning() const { return state_->beginning(); }
-
-OutputRefusal OutputFileState::LookAtExisting(NativeFile file) {
+OutputRefusal OutputFile::LookAtExisting(NativeFile file) {
   std::ptrdiff_t got = ReadBeginning(file, beginning_);
   if (got < 0) {
     refusal_error_ = LastFileError();
@@ -47,17 +37,5 @@ OutputRefusal OutputFileState::LookAtExisting(NativeFile file) {
   if (rule_ != nullptr && rule_(beginning())) return OutputRefusal::kNone;
   return refusal_ = OutputRefusal::kRuleRefused;
 }
-OutputRefusal OutputFile::refusal() const { return state_->refusal(); }
-int OutputFile::refusal_error() const { return state_->refusal_error(); }
-std::string_view OutputFile::refused_link() const {
-  return state_->refused_link();
-}
-bool OutputFile::Commit(int* error) { return state_->Commit(error); }
-std::string_view OutputFile::left_temporary() const {
-  return state_->left_temporary();
-}
-bool OutputFile::conversion_kept() const { return state_->conversion_kept(); }
-bool OutputFile::found_stranger() const { return state_->found_stranger(); }
-bool OutputFile::Discard() { return state_->Discard(); }
 
 }  // namespace rcpcnv

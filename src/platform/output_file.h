@@ -16,55 +16,37 @@
 #ifndef RCPCNV_PLATFORM_OUTPUT_FILE_H_
 #define RCPCNV_PLATFORM_OUTPUT_FILE_H_
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/native_file.h"
 
 namespace rcpcnv {
-
-class OutputFileState;
-
-// Makes every signal whose default action ends the process (SIGINT, SIGTERM,
-// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the temporary file
-// of the open output, if there is one, before it ends the run as it always
-// does, a core dump included. A signal that was ignored when the program
-// started stays ignored, and so do SIGPIPE and SIGXFSZ, which the run
-// ignores to see failed writes. The handler runs on a stack of its own, so
-// that a stack overflow removes the file too. Signals 32 and 33 end the run
-// without it: the C library (glibc) keeps them for itself and lets no
-// program handle them. On Windows the same goes for Ctrl-C, Ctrl-Break and
-// the closing of the console window, logoff and shutdown. Called once by
-// PrepareProcess, before any output is opened.
-void RemoveTemporaryOnSignals();
 
 // Why an output was refused, with the system's error number where a call
 // failed.
 enum class OutputRefusal {
   kNone,
-  kCannotCreate,     // a new output: no such folder, a name too long...
-  kCannotWrite,      // an existing output that may not be written
-  kDirectory,        // a folder, or a name ending in '/'
-  kSocket,           // a socket, which no file is written to
-  kInput,            // the input itself under some name
-  kChanged,          // changed while it was looked at, or a /proc link to a
-                     // file that no name leads to
-  kNoTemporary,      // no temporary file can be made beside it
-  kLinkNotFollowed,  // another user's link in a sticky world-writable folder,
-                     // the last part of the name or a folder on the way
-  kOthersFile,       // another user's regular file or FIFO in a sticky
-                     // world-writable folder
-  kRuleRefused,      // an existing regular file that the caller's rule
-                     // keeps: beginning() holds its first bytes
-  kUnreadable,       // an existing regular file whose first bytes cannot be
-                     // read
-  kNotReplaceable,   // a mount point, or another user's file in a sticky
-                     // folder: the rename would fail
-  kAttributesLost,   // its owner or attributes could not be given to the
-                     // temporary file
-  kAppendOnly,       // its folder is append-only (chattr +a): no file there
-                     // can be renamed or removed
-  kImmutable,        // its folder is immutable (chattr +i)
+  kCannotCreate,    // a new output: no such folder, a name too long...
+  kCannotWrite,     // an existing output that may not be written
+  kDirectory,       // a folder
+  kSocket,          // a socket, which no file is written to
+  kInput,           // the input itself under some name
+  kChanged,         // changed while it was looked at, or a /proc link to a
+                    // file that no name leads to
+  kNoTemporary,     // no temporary file can be made beside it
+  kRuleRefused,     // an existing regular file that the caller's rule
+                    // keeps: beginning() holds its first bytes
+  kUnreadable,      // an existing regular file whose first bytes cannot be
+                    // read
+  kAttributesLost,  // its owner or attributes could not be given to the
+                    // temporary file
+  kAppendOnly,      // its folder is append-only (chattr +a): no file there
+                    // can be renamed or removed
+  kImmutable,       // its folder is immutable (chattr +i)
 };
 
 // Told the first bytes of an existing regular file at the output's name
@@ -72,11 +54,11 @@ enum class OutputRefusal {
 // replace it. A null rule replaces nothing.
 using ReplaceRule = bool (*)(std::string_view first_bytes);
 
+// One system's output file, made by NewOutputFile.
 class OutputFile {
  public:
-  OutputFile();
   // Removes the temporary file, if Commit has not given it the output's name.
-  ~OutputFile();
+  virtual ~OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -86,27 +68,27 @@ class OutputFile {
   // is the very file open as `input` under whatever name or link, is an
   // existing regular file whose first bytes cannot be read or which
   // `may_replace` keeps, or could not be replaced at the end. Nothing is
-  // created before these checks. A symbolic link in `name`, its last part
-  // or a folder on the way, is followed where the system's rule for sticky
-  // folders would follow it (its owner is the running user or owns the
-  // folder, or the folder is not both sticky and world-writable): the file
-  // it leads to is the one replaced, and a dangling link creates its target.
-  // By the same rule, another user's regular file or FIFO there is refused.
-  // For an existing regular output the
+  // created before these checks. The system follows the symbolic links in
+  // `name` by its own rules (fs.protected_symlinks, and protected_regular
+  // and protected_fifos for an existing file or FIFO in a sticky folder,
+  // which is opened as with O_CREAT); what it refuses is refused with its
+  // reason. The file a link leads to is the one replaced, and a dangling
+  // link creates its target. For an existing regular output the
   // temporary file gets its owner, group, ACL, extended attributes and
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
   // (Windows: the replacement keeps the old file's attributes and security.)
-  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace);
-  OutputRefusal refusal() const;
-  int refusal_error() const;
+  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace) {
+    rule_ = may_replace;
+    return OpenFile(name, input);
+  }
+  OutputRefusal refusal() const { return refusal_; }
+  int refusal_error() const { return refusal_error_; }
   // The first bytes of the existing output, as `may_replace` was told them;
   // empty before. Valid while this object is.
-  std::string_view beginning() const;
-  // The link not followed, as a path from where the name was taken, for
-  // kLinkNotFollowed; empty where only the output's name tells it. Valid
-  // while this object is.
-  std::string_view refused_link() const;
+  std::string_view beginning() const {
+    return {beginning_.data(), beginning_size_};
+  }
 
   // Gives the temporary file the output's name, where nothing has it or the
   // existing file that Open checked still has it, never over another file.
@@ -116,26 +98,48 @@ class OutputFile {
   // old output is already gone, left_temporary() names it. An output written in
   // place needs nothing and gives true. A signal that arrives during a rename
   // that succeeds is let go: the run has done its work.
-  [[nodiscard]] bool Commit(int* error);
+  [[nodiscard]] virtual bool Commit(int* error) = 0;
   // After a Commit or Discard that failed: the full name of the temporary file
   // left behind (UTF-8 on Windows), or "" when none was; valid while the object
   // lives. conversion_kept() tells that it was kept on purpose, the old
   // output gone, rather than impossible to remove.
-  std::string_view left_temporary() const;
-  bool conversion_kept() const;
+  virtual std::string_view left_temporary() const { return {}; }
+  virtual bool conversion_kept() const { return false; }
   // Removes the temporary file of a run that failed before Commit. Returns
   // false where it is left (a file system gone meanwhile), with
   // left_temporary() naming it; one gone with its folder is not named.
-  bool Discard();
+  virtual bool Discard() { return true; }
   // After a Commit that failed: true when another file had taken the
   // output's name during the run (a new file, or one put there in place of
   // the file checked). That file is left as it is.
-  bool found_stranger() const;
+  virtual bool found_stranger() const { return false; }
+
+ protected:
+  OutputFile() = default;
+  // The system's steps of Open.
+  virtual NativeFile OpenFile(const char* name, NativeFile input) = 0;
+  // Notes why the output is refused and returns kNoFile.
+  NativeFile Refuse(OutputRefusal refusal, int error) {
+    refusal_ = refusal;
+    refusal_error_ = error;
+    return kNoFile;
+  }
+  // Reads the first bytes of the existing regular output open as `file` and
+  // asks the caller's rule about them: kNone when it may be replaced, else
+  // the refusal, noted, with the system's error number of a failed read.
+  OutputRefusal LookAtExisting(NativeFile file);
+
+  OutputRefusal refusal_ = OutputRefusal::kNone;
+  int refusal_error_ = 0;
 
  private:
-  // What the system's implementation keeps between the steps.
-  std::unique_ptr<OutputFileState> state_;
+  ReplaceRule rule_ = nullptr;
+  std::array<char, kBeginningSize> beginning_{};
+  std::size_t beginning_size_ = 0;
 };
+
+// This system's output file, before Open.
+std::unique_ptr<OutputFile> NewOutputFile();
 
 }  // namespace rcpcnv
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <stdio.h>
@@ -10,15 +9,13 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -26,6 +23,7 @@
 #include "platform/file_attributes_linux.h"
 #include "platform/file_identity_linux.h"
 #include "platform/output_file_state.h"
+#include "platform/process_posix.h"
 
 namespace rcpcnv {
 namespace {
@@ -48,25 +46,15 @@ class PathText {
   std::size_t size_ = 0;
 };
 
-// The folder and the name of the temporary file in it, for the signal
-// handler.
-struct Temporary {
-  int folder_fd = -1;
-  std::array<char, NAME_MAX + 1> name{};
-};
-
 }  // namespace
 
-class LinuxOutputFile final : public OutputFileState {
+class LinuxOutputFile final : public OutputFile {
  public:
   LinuxOutputFile() = default;
   ~LinuxOutputFile() override;
 
-  int Open(const char* name, int input_fd) override;
+  int OpenFile(const char* name, int input_fd) override;
   bool Commit(int* error) override;
-  std::string_view refused_link() const override {
-    return refused_link_.view();
-  }
   // A failed rename leaves the old output as it was, and the temporary file
   // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
@@ -75,31 +63,18 @@ class LinuxOutputFile final : public OutputFileState {
   bool conversion_kept() const override { return stranger_moved_; }
 
  private:
-  // Opens the folder part of `path` as folder_fd_, one name at a time from
-  // folder_fd_ when there is one (the folder of the link that gave `path`),
-  // else from the working folder, and sets name_ to the rest. Each link on
-  // the way is read and followed here, by the sticky folder rule. False,
-  // with the refusal noted, when it cannot.
+  // Opens the folder part of `path` as folder_fd_, the kernel following
+  // the links in it by its own rules, from folder_fd_ when there is one (the
+  // folder of the link that gave `path`), else from the working folder, and
+  // sets name_ to the rest. False, with the refusal noted, when it cannot.
   bool EnterFolder(std::string_view path);
-  // Takes the name `step` from the folder *at, the walk's place among the
-  // names left in walk_ (of which *next_name is the next): into a folder, or
-  // through a link by the sticky folder rule, whose text then goes before
-  // the names left. Returns 0, the error number of a failure, or -1 with
-  // the refusal noted.
-  int Step(int* at, std::string_view step, std::size_t* next_name);
-  // Takes the folder `next` (opened from `from` by `name`) as the one the
-  // walk is in, and notes its path.
-  void StepInto(int* from, int next, std::string_view name);
   // Refuses the link name_ in folder_fd_ whose text ends in '/'; returns -1.
   int RefuseFolderLink();
-  // Refuses the link `name` in the folder the walk is in; returns -1.
-  int RefuseLink(std::string_view name);
+  // O_CREAT where folder_fd_ is sticky, else 0.
+  int CreateInSticky() const;
   // Sets *text to `name` in folder_fd_ as the names walked spell it; false
   // when they are not known or it does not fit.
   bool SpellInFolder(std::string_view name, PathText* text) const;
-  // Counts a link followed; false, with the refusal noted, past the
-  // system's limit.
-  bool CountLink();
   // The steps of Open for a new output, for an existing one that is written
   // in place (the last link followed by the system when `follow`), and for
   // an existing regular one open as `fd` (for reading too when
@@ -135,16 +110,12 @@ class LinuxOutputFile final : public OutputFileState {
   // Whether the file `name` in the output's folder is the one checked.
   bool IsChecked(const char* name) const;
 
-  int folder_fd_ = -1;  // the output's folder, held from Open on
-  PathText name_;       // the output's name in folder_fd_
-  PathText walk_;       // the names EnterFolder has still to walk
-  PathText walk_rest_;  // those after a link, while its text goes first
-  PathText spelled_;    // folder_fd_'s path, as the names walked spell it
-  bool spelled_known_ = true;  // spelled_ held every name walked
-  int links_followed_ = 0;
-  PathText refused_link_;  // for kLinkNotFollowed; empty when unknown
+  int folder_fd_ = -1;         // the output's folder, held from Open on
+  PathText name_;              // the output's name in folder_fd_
+  PathText spelled_;           // folder_fd_'s path, as the names given spell it
+  bool spelled_known_ = true;  // spelled_ held every name given
   PathText left_;  // the temporary file that a failed Commit could not remove
-  Temporary temporary_;  // while has_temporary_
+  PendingTemporary temporary_;  // while has_temporary_
   bool has_temporary_ = false;
   // The existing output that was checked, which only it may replace.
   bool replaces_ = false;
@@ -157,178 +128,13 @@ class LinuxOutputFile final : public OutputFileState {
 
 namespace {
 
-// The system's own limit on the links followed in one name.
-constexpr int kMaxLinkHops = 40;
 // How a folder on the way to the output is held: for the names in it only.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// The temporary file that a signal must remove, or null. A signal handler
-// can reach nothing but a global; this is the program's only one. A plain
-// volatile pointer, not an atomic one (which is not lock-free on every
-// processor, armel's among them): every change of it is made with the
-// cleanup signals blocked (CleanupSignalsHeld), in the program's one thread,
-// so the handler never runs in the middle of one and always reads null or a
-// temporary whose name is complete.
-const Temporary* volatile pending_temporary = nullptr;
-
-// The stack that the cleanup handler runs on, so that it runs after a stack
-// overflow too (a SIGSEGV with no room left on the run's own stack). The
-// handler makes two calls; the room is for the frame that the system puts
-// on it, the registers of the widest vector unit among them. Only the
-// system writes to it.
-constexpr std::size_t kSignalStackSize = 64 * 1024;
-alignas(16) std::array<char, kSignalStackSize> signal_stack;
-
-// The signals whose default action ends the process, less SIGKILL and
-// SIGSTOP, which no program can catch, and SIGPIPE and SIGXFSZ, which the
-// run ignores. The real-time ones start at SIGRTMIN, above those that the C
-// library keeps for its threads (32 and 33 with glibc), for which it lets
-// no program set a handler. Those whose default is to do nothing or to stop
-// the run (SIGWINCH, SIGTSTP, SIGCONT...) are not here: a handler would end
-// a run that they leave alone.
-sigset_t CleanupSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal_number :
-       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-        SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM,
-        SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
-    sigaddset(&signals, signal_number);
-  }
-#ifdef SIGSTKFLT
-  sigaddset(&signals, SIGSTKFLT);
-#endif
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
-       ++signal_number) {
-    sigaddset(&signals, signal_number);
-  }
-  return signals;
-}
-
-void RemovePendingTemporary(int signal_number) {
-  const Temporary* temporary = pending_temporary;
-  if (temporary != nullptr) {
-    ::unlinkat(temporary->folder_fd, temporary->name.data(), 0);
-  }
-  // SA_RESETHAND has put back the default action, and the signal stays
-  // blocked while this handler runs: raised again, it ends the process as
-  // soon as the handler returns, as the signal always does.
-  ::raise(signal_number);
-}
-
-// Holds back the cleanup signals for a scope, so that the handler never sees
-// a temporary file half made or already renamed.
-class CleanupSignalsHeld {
- public:
-  CleanupSignalsHeld() : held_(CleanupSignals()) {
-    ::sigprocmask(SIG_BLOCK, &held_, &previous_);
-  }
-  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
-  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
-
-  // Takes the held signals that have arrived, so that they end nothing.
-  void LetPendingGo() {
-    const struct timespec now = {0, 0};
-    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
-    }
-  }
-
- private:
-  sigset_t held_;
-  sigset_t previous_;
-};
 
 bool OnProc(int folder_fd) {
   struct statfs system;
   return ::fstatfs(folder_fd, &system) == 0 &&
          static_cast<unsigned long>(system.f_type) == PROC_SUPER_MAGIC;
-}
-
-// Whether `id` is one of this user namespace's users or groups, by its
-// `map` (/proc/self/uid_map or gid_map: lines of the first id inside, the
-// first outside and the count). An owner from outside the namespace shows
-// as the overflow id (65534), which stands for no one in particular. Where
-// the map cannot be read, every id is taken as mapped, as outside any
-// namespace.
-bool MapsHere(const char* map, unsigned long id) {
-  int fd = ::open(map, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  std::array<char, 4096> text;
-  ssize_t size = 0;
-  do {
-    size = ::read(fd, text.data(), text.size() - 1);
-  } while (size < 0 && errno == EINTR);
-  ::close(fd);
-  if (size <= 0) return true;
-  text[static_cast<std::size_t>(size)] = '\0';
-  const char* at = text.data();
-  for (;;) {
-    char* end = nullptr;
-    unsigned long first = std::strtoul(at, &end, 10);
-    if (end == at) return false;
-    std::strtoul(end, &end, 10);  // the first id outside
-    unsigned long count = std::strtoul(end, &end, 10);
-    if (id >= first && id - first < count) return true;
-    at = end;
-  }
-}
-
-// Whether a file's `owner` is `user`: an owner from outside the user
-// namespace is no one here, not even another such owner.
-bool OwnedBy(uid_t owner, uid_t user) {
-  return owner == user && MapsHere("/proc/self/uid_map", owner);
-}
-
-// The rule by which the system refuses to follow links in sticky folders
-// that everyone may write to (fs.protected_symlinks), and to open existing
-// regular files and FIFOs there for writing (fs.protected_regular and
-// fs.protected_fifos, which only a new file's O_CREAT meets): only what the
-// running user or the folder's owner owns passes, whoever runs.
-bool PassesStickyFolderRule(int folder_fd, const struct stat& entry) {
-  struct stat folder;
-  if (::fstat(folder_fd, &folder) != 0) return false;
-  constexpr mode_t kSharedSticky = S_ISVTX | S_IWOTH;
-  return (folder.st_mode & kSharedSticky) != kSharedSticky ||
-         OwnedBy(entry.st_uid, ::geteuid()) ||
-         OwnedBy(entry.st_uid, folder.st_uid);
-}
-
-// Whether the running process may remove `file` from a sticky folder
-// although neither it nor the folder is its own (CAP_FOWNER). In a user
-// namespace the capability covers only a file whose owner and group map
-// there.
-bool OverridesStickyFolders(const struct stat& file) {
-  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0 &&
-         MapsHere("/proc/self/uid_map", file.st_uid) &&
-         MapsHere("/proc/self/gid_map", file.st_gid);
-}
-
-// The error the rename over `name` in `folder_fd` would fail with, found
-// before the work: EBUSY for a mount point (a file bound onto another),
-// EPERM for another user's file in a sticky folder; 0 when it may go on.
-int ReplaceError(int folder_fd, const char* name, const struct stat& file) {
-  struct stat folder;
-  if (::fstat(folder_fd, &folder) != 0) return errno;
-  // A system too old to tell a mount point still shows one of another file
-  // system by its device.
-  struct statx extended;
-  bool told = ::statx(folder_fd, name, AT_SYMLINK_NOFOLLOW, STATX_INO,
-                      &extended) == 0 &&
-              (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-  bool mount_root = told
-                        ? (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
-                        : file.st_dev != folder.st_dev;
-  if (mount_root) return EBUSY;
-  uid_t user = ::geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && !OwnedBy(file.st_uid, user) &&
-      !OwnedBy(folder.st_uid, user) && !OverridesStickyFolders(file)) {
-    return EPERM;
-  }
-  return 0;
 }
 
 // Whether the folder open as `folder_fd` (O_PATH) keeps every file in it from
@@ -377,63 +183,28 @@ bool PathText::Append(std::string_view text) {
   return true;
 }
 
-void RemoveTemporaryOnSignals() {
-  stack_t stack = {};
-  stack.ss_sp = signal_stack.data();
-  stack.ss_size = signal_stack.size();
-  bool own_stack = ::sigaltstack(&stack, nullptr) == 0;
-  struct sigaction action = {};
-  action.sa_handler = RemovePendingTemporary;
-  action.sa_mask = CleanupSignals();
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART |
-                                     (own_stack ? SA_ONSTACK : 0));
-  // Each handler is set and the one before it read in one call; held
-  // meanwhile, a signal that was ignored and arrives before the old action
-  // is put back is dropped, as an ignored signal is.
-  CleanupSignalsHeld held;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (sigismember(&action.sa_mask, signal_number) != 1) continue;
-    struct sigaction previous = {};
-    if (::sigaction(signal_number, &action, &previous) == 0 &&
-        previous.sa_handler == SIG_IGN) {
-      // As for a run started in the background with nohup.
-      ::sigaction(signal_number, &previous, nullptr);
-    }
-  }
-}
-
 LinuxOutputFile::~LinuxOutputFile() {
   if (has_temporary_) {
-    CleanupSignalsHeld held;
+    SignalsHeld held;
     ::unlinkat(folder_fd_, temporary_.name.data(), 0);
-    pending_temporary = nullptr;
+    SetPendingTemporary(nullptr);
   }
   if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
-// Walks the output's name to the folder and name of the file it stands for:
-// each folder is opened once and the next step taken from it, and each link
-// is read here, with the sticky folder rule, rather than left to the system.
-// A link in /proc that stands for an open file (/dev/stdout,
-// /proc/self/fd/N) is followed by the system, as no name leads there: a
-// FIFO, device or terminal is written in place, and a regular file only
-// replaced when the name the link gives still leads to it.
-int LinuxOutputFile::Open(const char* name, int input_fd) {
+// Takes the output's name to the folder and name of the file it stands for.
+// The kernel follows every link, by its own rules for sticky folders and its
+// own limit; a link as the last part is read here only for the name of what
+// it leads to, which is the file replaced or created. A link in /proc that
+// stands for an open file (/dev/stdout, /proc/self/fd/N) is followed by the
+// system, as no name leads there: a FIFO, device or terminal is written in
+// place, and a regular file only replaced when the name the link gives still
+// leads to it.
+int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
   std::string_view name_text = name;
   FileIdentity input;
   PathText path;
-  if (name_text.empty() || name_text.back() == '/') {
-    // A name that ends in '/' stands for a folder: one that is there is
-    // refused as a folder, one that is not as a file that cannot be made.
-    struct stat folder;
-    if (::stat(name, &folder) != 0) {
-      return Refuse(OutputRefusal::kCannotCreate, errno);
-    }
-    return S_ISDIR(folder.st_mode)
-               ? Refuse(OutputRefusal::kDirectory, 0)
-               : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-  }
   if (!IdentifyOpenFile(input_fd, &input)) {
     return Refuse(OutputRefusal::kCannotCreate, errno);
   }
@@ -454,9 +225,16 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
     }
     if (found != 0) return CreateNew();
     if (!S_ISLNK(info.st_mode)) break;
-    if (!CountLink()) return -1;
-    if (!PassesStickyFolderRule(folder_fd_, info)) {
-      return RefuseLink(name_.view());
+    // The kernel's look through the link: a link it would not follow, or a
+    // loop, is refused with its reason. A dangling link leads to the file
+    // to create.
+    int probe = ::openat(folder_fd_, name_.c_str(), O_PATH | O_CLOEXEC);
+    if (probe >= 0) {
+      ::close(probe);
+    } else if (errno != ENOENT) {
+      return Refuse(errno == EACCES ? OutputRefusal::kCannotWrite
+                                    : OutputRefusal::kCannotCreate,
+                    errno);
     }
     if (OnProc(folder_fd_)) {
       if (::fstatat(folder_fd_, name_.c_str(), &proc_target, 0) != 0) {
@@ -480,24 +258,32 @@ int LinuxOutputFile::Open(const char* name, int input_fd) {
     return Refuse(OutputRefusal::kChanged, 0);
   }
   if (S_ISDIR(info.st_mode)) return Refuse(OutputRefusal::kDirectory, 0);
-  // Opened by the system's path through /proc, there is no folder to tell.
-  bool planted = (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
-                 !through_proc && !PassesStickyFolderRule(folder_fd_, info);
-  if (planted) return Refuse(OutputRefusal::kOthersFile, 0);
   if (S_ISSOCK(info.st_mode)) return Refuse(OutputRefusal::kSocket, 0);
   if (!S_ISREG(info.st_mode)) return OpenInPlace(false, input);
-  // Opened without O_CREAT or O_TRUNC: the existing file must be writable,
-  // as it always had to be, but stays as it is. It is opened for reading too
+  // Opened without O_TRUNC: the existing file must be writable, as it
+  // always had to be, but stays as it is. It is opened for reading too
   // where it may be read, for its first byte; one that may not be read is
   // opened for writing alone, to tell why it is refused.
   constexpr int kExisting = O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = ::openat(folder_fd_, name_.c_str(), O_RDWR | kExisting);
+  int fd = ::openat(folder_fd_, name_.c_str(),
+                    O_RDWR | kExisting | CreateInSticky(), 0666);
   bool readable = fd >= 0 || errno != EACCES;
   if (!readable) {
-    fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kExisting);
+    fd = ::openat(folder_fd_, name_.c_str(),
+                  O_WRONLY | kExisting | CreateInSticky(), 0666);
   }
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   return ReplaceRegular(fd, readable, info, input);
+}
+
+// In a sticky folder an existing file is opened as a new one would be, with
+// O_CREAT, so that the kernel's rules for sticky folders (protected_regular,
+// protected_fifos) keep another user's file there.
+int LinuxOutputFile::CreateInSticky() const {
+  struct stat folder;
+  bool sticky =
+      ::fstat(folder_fd_, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0;
+  return sticky ? O_CREAT : 0;
 }
 
 // A link whose text ends in '/' stands for a folder, as a name that ends
@@ -527,124 +313,49 @@ bool LinuxOutputFile::SpellInFolder(std::string_view name,
          text->Append(name);
 }
 
-int LinuxOutputFile::RefuseLink(std::string_view name) {
-  if (!SpellInFolder(name, &refused_link_)) (void)refused_link_.Assign("");
-  return Refuse(OutputRefusal::kLinkNotFollowed, 0);
-}
-
-bool LinuxOutputFile::CountLink() {
-  if (++links_followed_ <= kMaxLinkHops) return true;
-  Refuse(OutputRefusal::kCannotCreate, ELOOP);
-  return false;
-}
-
-void LinuxOutputFile::StepInto(int* from, int next, std::string_view name) {
-  ::close(*from);
-  *from = next;
-  if (name == "/") {
-    spelled_known_ = spelled_.Assign("/");
-    return;
-  }
-  bool separated =
-      spelled_.view().empty() || spelled_.view() == "/" || spelled_.Append("/");
-  spelled_known_ = spelled_known_ && separated && spelled_.Append(name);
-}
-
-// The kernel would follow every link in the folder part as it comes; the
-// walk reads each one instead, so that the sticky folder rule holds for
-// them as for the last part. A link's text takes the place of its name
-// among the names still to walk.
+// The folder part is handed to the kernel whole, in pieces below its limit
+// on a name's length where it is longer.
 bool LinuxOutputFile::EnterFolder(std::string_view path) {
   std::size_t slash = path.rfind('/');
   std::string_view own =
       slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::string_view folder =
-      slash == std::string_view::npos ? "" : path.substr(0, slash);
-  int at = -1;
-  if (!path.empty() && path[0] == '/') {
-    at = ::openat(AT_FDCWD, "/", kFolderFlags);
-    if (at >= 0) spelled_known_ = spelled_.Assign("/");
-  } else {
-    at = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, ".", kFolderFlags);
+  std::string_view folder = slash == std::string_view::npos ? "."
+                            : slash == 0                    ? "/"
+                                         : path.substr(0, slash);
+  if (folder[0] == '/') spelled_known_ = spelled_.Assign("");
+  if (folder != ".") {
+    bool separated = spelled_.view().empty() || spelled_.view().back() == '/' ||
+                     spelled_.Append("/");
+    spelled_known_ = spelled_known_ && separated && spelled_.Append(folder);
   }
-  if (at < 0 || !name_.Assign(own) || !walk_.Assign(folder)) {
-    if (at >= 0) ::close(at);
-    RefuseForLackOf(at < 0 ? errno : ENAMETOOLONG);
-    return false;
-  }
-  std::size_t next_name = 0;
-  int error = 0;
-  while (error == 0 && next_name < walk_.view().size()) {
-    std::string_view rest = walk_.view().substr(next_name);
-    std::string_view step = rest.substr(0, rest.find('/'));
-    next_name += step.size() + 1;
-    if (!step.empty()) error = Step(&at, step, &next_name);
+  int at = ::openat(folder_fd_ >= 0 ? folder_fd_ : AT_FDCWD, ".", kFolderFlags);
+  int error = at < 0 ? errno : name_.Assign(own) ? 0 : ENAMETOOLONG;
+  PathText piece;
+  while (error == 0 && !folder.empty()) {
+    std::size_t end = folder.size();
+    if (end >= PATH_MAX) end = folder.rfind('/', PATH_MAX - 1);
+    if (end == std::string_view::npos || end == 0) {
+      error = ENAMETOOLONG;
+      break;
+    }
+    (void)piece.Assign(folder.substr(0, end));  // shorter than PATH_MAX
+    int next = ::openat(at, piece.c_str(), kFolderFlags);
+    if (next < 0) {
+      error = errno;
+      break;
+    }
+    ::close(at);
+    at = next;
+    folder = folder.substr(std::min(end + 1, folder.size()));
   }
   if (error != 0) {
-    ::close(at);
-    if (error > 0) RefuseForLackOf(error);
+    if (at >= 0) ::close(at);
+    RefuseForLackOf(error);
     return false;
   }
   if (folder_fd_ >= 0) ::close(folder_fd_);
   folder_fd_ = at;
   return true;
-}
-
-int LinuxOutputFile::Step(int* at, std::string_view step,
-                          std::size_t* next_name) {
-  if (step.size() > NAME_MAX) return ENAMETOOLONG;
-  std::array<char, NAME_MAX + 1> step_name{};
-  std::memcpy(step_name.data(), step.data(), step.size());
-  int fd = ::openat(*at, step_name.data(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    int error = errno;
-    if (fd >= 0) ::close(fd);
-    return error;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    StepInto(at, fd, step);
-    return 0;
-  }
-  if (!S_ISLNK(info.st_mode)) {
-    ::close(fd);
-    return ENOTDIR;
-  }
-  if (!CountLink() || !PassesStickyFolderRule(*at, info)) {
-    if (refusal_ == OutputRefusal::kNone) RefuseLink(step);
-    ::close(fd);
-    return -1;
-  }
-  if (OnProc(*at)) {
-    // A folder that /proc stands for (/proc/self/cwd): the system's.
-    int followed = ::openat(*at, step_name.data(), kFolderFlags);
-    ::close(fd);
-    if (followed < 0) return errno;
-    StepInto(at, followed, step);
-    return 0;
-  }
-  std::array<char, PATH_MAX> link;
-  ssize_t size = ::readlinkat(fd, "", link.data(), link.size());
-  int error = errno;
-  ::close(fd);
-  if (size < 0) return error;
-  if (size == 0 || static_cast<std::size_t>(size) == link.size()) {
-    return ENAMETOOLONG;
-  }
-  std::string_view target(link.data(), static_cast<std::size_t>(size));
-  // The names after the link follow its text.
-  std::string_view after =
-      walk_.view().substr(std::min(*next_name, walk_.view().size()));
-  if (!walk_rest_.Assign(after) || !walk_.Assign(target) ||
-      !walk_.Append("/") || !walk_.Append(walk_rest_.view())) {
-    return ENAMETOOLONG;
-  }
-  *next_name = 0;
-  if (target[0] != '/') return 0;
-  int root = ::openat(AT_FDCWD, "/", kFolderFlags);
-  if (root < 0) return errno;
-  StepInto(at, root, "/");
-  return 0;
 }
 
 // Anything that became a regular file or a folder since it was looked at is
@@ -665,9 +376,10 @@ OutputRefusal LinuxOutputFile::CheckOpened(int fd, const struct stat* found,
 }
 
 int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
-  int fd =
-      ::openat(folder_fd_, name_.c_str(),
-               O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  int fd = ::openat(folder_fd_, name_.c_str(),
+                    O_WRONLY | O_NOCTTY | O_CLOEXEC |
+                        (follow ? 0 : O_NOFOLLOW | CreateInSticky()),
+                    0666);
   if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
   struct stat opened;
   OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
@@ -701,11 +413,6 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
     ::close(fd);
     return -1;
   }
-  int error = ReplaceError(folder_fd_, name_.c_str(), existing);
-  if (error != 0) {
-    ::close(fd);
-    return Refuse(OutputRefusal::kNotReplaceable, error);
-  }
   replaces_ = true;
   checked_device_ = existing.st_dev;
   checked_inode_ = existing.st_ino;
@@ -717,7 +424,7 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
     ::close(fd);
     return -1;
   }
-  error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
+  int error = CopyFileAttributes(fd, existing, temporary_fd, *buffers);
   // Held open until the end, so that its inode number stays its own: a
   // file made at the name meanwhile cannot be given it.
   checked_fd_ = fd;
@@ -743,7 +450,7 @@ int LinuxOutputFile::CreateTemporary(mode_t mode) {
   name[size] = '\0';
   OutputRefusal locked = LockedFolder(folder_fd_);
   if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     RandomLetters(std::span<char, kRandomLetterCount>(
         name.data() + size - kRandomLetterCount, kRandomLetterCount));
@@ -753,18 +460,18 @@ int LinuxOutputFile::CreateTemporary(mode_t mode) {
     if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
     temporary_.folder_fd = folder_fd_;
     has_temporary_ = true;
-    pending_temporary = &temporary_;
+    SetPendingTemporary(&temporary_);
     return fd;
   }
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
 void LinuxOutputFile::RemoveTemporary() {
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   int saved = errno;
   ::unlinkat(folder_fd_, temporary_.name.data(), 0);
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   errno = saved;
 }
 
@@ -844,10 +551,10 @@ int LinuxOutputFile::ReplaceChecked() {
 
 bool LinuxOutputFile::Discard() {
   if (!has_temporary_) return true;
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   return left_.view().empty();
 }
 
@@ -862,7 +569,7 @@ void LinuxOutputFile::NameLeft() {
 
 bool LinuxOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
-  CleanupSignalsHeld held;
+  SignalsHeld held;
   int failure = replaces_ ? ReplaceChecked() : PutNew();
   bool renamed = failure == 0;
   if (!renamed) {
@@ -875,14 +582,14 @@ bool LinuxOutputFile::Commit(int* error) {
     }
   }
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   // Renamed, the new output is in place: a signal held meanwhile would end
   // a run that has done its work with a status that says it has not.
   if (renamed) held.LetPendingGo();
   return renamed;
 }
 
-std::unique_ptr<OutputFileState> NewOutputFileState() {
+std::unique_ptr<OutputFile> NewOutputFile() {
   return std::make_unique<LinuxOutputFile>();
 }
 

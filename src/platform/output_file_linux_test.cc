@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/output_file.h"
+#include "platform/process.h"
 
 namespace rcpcnv {
 namespace {
@@ -40,8 +43,13 @@ TEST(OutputFileTest, StackOverflowRemovesTheTemporaryFile) {
     const struct rlimit no_core = {0, 0};
     const struct rlimit small_stack = {256 * 1024, 256 * 1024};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    RemoveTemporaryOnSignals();
-    OutputFile file;
+    int argc = 0;
+    const char* const* argv = nullptr;
+    std::string_view failed_file;
+    int error = 0;
+    if (!PrepareProcess(&argc, &argv, &failed_file, &error)) ::_exit(2);
+    const std::unique_ptr<OutputFile> made = NewOutputFile();
+    OutputFile& file = *made;
     int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || file.Open(output.c_str(), input, nullptr) < 0) ::_exit(3);
     ::setrlimit(RLIMIT_STACK, &small_stack);

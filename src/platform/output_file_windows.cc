@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "platform/file_identity.h"
 #include "platform/output_file_state.h"
+#include "platform/process_windows.h"
 #include "platform/replacement_windows.h"
 #include "platform/wide_text_windows.h"
 
@@ -23,36 +25,6 @@ namespace {
 constexpr std::size_t kMaxNameLength = 255;
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The temporary file that the console's handler must remove, and whether
-// the run has given it the output's name. The handler runs in a thread of
-// its own; the lock keeps it out while the file is made, renamed or removed.
-SRWLOCK temporary_lock = SRWLOCK_INIT;
-const wchar_t* pending_temporary = nullptr;
-bool output_in_place = false;
-
-class TemporaryLocked {
- public:
-  TemporaryLocked() { ::AcquireSRWLockExclusive(&temporary_lock); }
-  ~TemporaryLocked() { ::ReleaseSRWLockExclusive(&temporary_lock); }
-  TemporaryLocked(const TemporaryLocked&) = delete;
-  TemporaryLocked& operator=(const TemporaryLocked&) = delete;
-};
-
-// Ctrl-C, Ctrl-Break, the console window closed, logoff, shutdown. The
-// temporary file goes, and the run ends at once with the status Windows
-// gives a program that Ctrl-C ends, as a signal ends it on Linux: the
-// system's own handler would end it too, but not everywhere with that
-// status, and returning lets the run write on meanwhile. Once the output is
-// in place the run has done its work, and the event is let go for it to
-// end as it would.
-BOOL WINAPI RemovePendingTemporary(DWORD) {
-  TemporaryLocked locked;
-  if (output_in_place) return TRUE;
-  if (pending_temporary != nullptr) ::DeleteFileW(pending_temporary);
-  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  return TRUE;
-}
 
 // Fills the X's at the end of `name` with random letters.
 void Randomise(std::wstring& name) {
@@ -111,14 +83,14 @@ std::string ShownPath(std::wstring_view path) {
 
 }  // namespace
 
-class WindowsOutputFile final : public OutputFileState {
+class WindowsOutputFile final : public OutputFile {
  public:
   WindowsOutputFile() = default;
   ~WindowsOutputFile() override {
     if (has_temporary_) RemoveTemporary();
   }
 
-  NativeFile Open(const char* name, NativeFile input) override;
+  NativeFile OpenFile(const char* name, NativeFile input) override;
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
@@ -136,7 +108,6 @@ class WindowsOutputFile final : public OutputFileState {
  private:
   // A device or a pipe, written as it is.
   NativeFile OpenInPlace(const FileIdentity& input);
-  NativeFile RefuseFolderName(const char* name);
   // Creates the temporary file beside path_. Returns it, or kNoFile with
   // the refusal set.
   NativeFile CreateTemporary();
@@ -162,12 +133,7 @@ class WindowsOutputFile final : public OutputFileState {
 // by its volume and file index, which no other name for it changes; a link
 // or junction is followed to the file it leads to, which is the one
 // replaced.
-NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
-  std::string_view name_text = name;
-  if (name_text.empty() || name_text.back() == '/' ||
-      name_text.back() == '\\') {
-    return RefuseFolderName(name);
-  }
+NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
   FileIdentity input_identity;
   if (!IdentifyOpenFile(input, &input_identity)) {
     return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
@@ -247,28 +213,6 @@ NativeFile WindowsOutputFile::Open(const char* name, NativeFile input) {
 
 // A name that ends in a slash stands for a folder: one that is there is
 // refused as a folder, one that is not as a file that cannot be made.
-NativeFile WindowsOutputFile::RefuseFolderName(const char* name) {
-  int error = 0;
-  if (*name == '\0' || !LongPath(name, &path_, &error)) {
-    return Refuse(OutputRefusal::kDirectory, error);
-  }
-  // Windows looks at the name without its last slashes, so that a file
-  // taken for a folder is told as on Linux.
-  // A drive's root keeps its slash.
-  while (path_.size() > 1 && path_[path_.size() - 2] != L':' &&
-         (path_.back() == L'\\' || path_.back() == L'/')) {
-    path_.pop_back();
-  }
-  DWORD attributes = ::GetFileAttributesW(path_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-  }
-  return Refuse(OutputRefusal::kDirectory, 0);
-}
-
 NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
   HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -295,7 +239,7 @@ NativeFile WindowsOutputFile::CreateTemporary() {
   name += L'.';
   name += own;
   name.append(kTemporarySuffix.begin(), kTemporarySuffix.end());
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     Randomise(name);
     // Deletable while open, for the console's handler; readable by others
@@ -319,20 +263,20 @@ NativeFile WindowsOutputFile::CreateTemporary() {
     }
     temporary_ = name;
     has_temporary_ = true;
-    pending_temporary = temporary_.c_str();
+    SetPendingTemporary(temporary_.c_str());
     return ToNativeFile(handle);
   }
   return Refuse(OutputRefusal::kNoTemporary, EEXIST);
 }
 
 DWORD WindowsOutputFile::RemoveTemporary() {
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   if (flush_handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(flush_handle_);
   flush_handle_ = INVALID_HANDLE_VALUE;
   SystemReplacementCalls calls(path_.c_str(), temporary_.c_str(), checked_);
   DWORD code = RemoveTemporaryFile(calls);
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   return code;
 }
 
@@ -340,7 +284,7 @@ DWORD WindowsOutputFile::RemoveTemporary() {
 // a crash cannot leave the name to a file whose data never got there.
 bool WindowsOutputFile::Commit(int* error) {
   if (!has_temporary_) return true;
-  TemporaryLocked locked;
+  std::lock_guard locked(temporary_lock);
   DWORD code = ::FlushFileBuffers(flush_handle_) ? 0 : ::GetLastError();
   if (!::CloseHandle(flush_handle_) && code == 0) code = ::GetLastError();
   flush_handle_ = INVALID_HANDLE_VALUE;
@@ -353,9 +297,9 @@ bool WindowsOutputFile::Commit(int* error) {
     placement.temporary_left = RemoveTemporaryFile(calls) != 0;
   }
   has_temporary_ = false;
-  pending_temporary = nullptr;
+  SetPendingTemporary(nullptr);
   if (placement.error == 0) {
-    output_in_place = true;
+    SetOutputInPlace();
     // Not every ReplaceFileW keeps them (Wine's does not).
     DWORD now = ::GetFileAttributesW(path_.c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
@@ -372,11 +316,7 @@ bool WindowsOutputFile::Commit(int* error) {
   return false;
 }
 
-void RemoveTemporaryOnSignals() {
-  ::SetConsoleCtrlHandler(RemovePendingTemporary, TRUE);
-}
-
-std::unique_ptr<OutputFileState> NewOutputFileState() {
+std::unique_ptr<OutputFile> NewOutputFile() {
   return std::make_unique<WindowsOutputFile>();
 }
 

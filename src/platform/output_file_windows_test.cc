@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,7 +131,8 @@ class OutputFileTest : public ::testing::Test {
 TEST_F(OutputFileTest, OutputHeldWithoutDeleteSharingIsRefusedAtOnce) {
   HANDLE held = Hold("out.dkf", kShareReadWrite);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  OutputFile output;
+  const std::unique_ptr<OutputFile> made = NewOutputFile();
+  OutputFile& output = *made;
   EXPECT_FALSE(OpenAndWrite(output, "new output"));
   EXPECT_EQ(output.refusal(), OutputRefusal::kCannotWrite);
   EXPECT_EQ(output.refusal_error(), EBUSY);
@@ -147,7 +149,8 @@ TEST_F(OutputFileTest, OutputHeldWithoutDeleteSharingIsRefusedAtOnce) {
 TEST_F(OutputFileTest, OutputHeldWithDeleteSharingIsReplaced) {
   HANDLE held = Hold("out.dkf", kShareReadWrite | FILE_SHARE_DELETE);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  OutputFile output;
+  const std::unique_ptr<OutputFile> made = NewOutputFile();
+  OutputFile& output = *made;
   ASSERT_TRUE(OpenAndWrite(output, "new output"));
   ::CloseHandle(held);
   int error = 0;
@@ -159,7 +162,8 @@ TEST_F(OutputFileTest, OutputHeldWithDeleteSharingIsReplaced) {
 // A virus scanner or sync tool that opens the finished temporary file
 // without delete sharing, and lets it go some time later.
 TEST_F(OutputFileTest, ScannerHoldingTheNewFileIsWaitedOut) {
-  OutputFile output;
+  const std::unique_ptr<OutputFile> made = NewOutputFile();
+  OutputFile& output = *made;
   std::string temporary;
   HANDLE held = WriteAndHoldNewFile(output, &temporary);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -178,7 +182,8 @@ TEST_F(OutputFileTest, ScannerHoldingTheNewFileIsWaitedOut) {
 // One that never lets go: the old output stays, and the temporary file
 // that cannot be removed either is named, by its full name.
 TEST_F(OutputFileTest, ScannerThatKeepsTheNewFileHasItNamed) {
-  OutputFile output;
+  const std::unique_ptr<OutputFile> made = NewOutputFile();
+  OutputFile& output = *made;
   std::string temporary;
   HANDLE held = WriteAndHoldNewFile(output, &temporary);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

@@ -30,9 +30,16 @@ namespace rcpcnv {
 // standard handle again: a missing one stays missing, and writes to it
 // fail.)
 //
-// Then has the temporary file of the output removed on the signals and
-// console events that end the run (RemoveTemporaryOnSignals in
-// platform/output_file.h).
+// Then makes every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV...) remove the
+// temporary file of the open output, if there is one, before it ends the
+// run as it always does, a core dump included. A signal that was ignored
+// when the program started stays ignored, and so do SIGPIPE and SIGXFSZ.
+// The handler runs on a stack of its own, so that a stack overflow removes
+// the file too. Signals 32 and 33 end the run without it: the C library
+// (glibc) keeps them for itself and lets no program handle them. On Windows
+// the same goes for Ctrl-C, Ctrl-Break and the closing of the console
+// window, logoff and shutdown.
 //
 // Returns false, with *failed_file set to the name of a file it could not
 // open and *error to the error number (errno's), when it cannot hold a
