@@ -10,15 +10,10 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {convertFiles, launchBrowser, openPage, pageFileUrl, saveFrom, servePage,
-  shown} from './harness.mjs';
+  setting, shown} from './harness.mjs';
 
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run these tests with ctest --preset web`);
-  return value;
-};
-const pagePath = env('RCPCNV_PAGE');
-const native = env('RCPCNV_NATIVE');
+const pagePath = setting('RCPCNV_PAGE');
+const native = setting('RCPCNV_NATIVE');
 
 // One record of an export: `fields` maps field numbers to texts.
 function record(fields) {

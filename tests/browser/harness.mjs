@@ -18,6 +18,14 @@ import {tmpdir} from 'node:os';
 import {delimiter, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
+// The setting `name` that ctest hands a test in its environment; throws
+// when it is missing, as the test was then not started by ctest.
+export function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run these tests with ctest --preset web`);
+  return value;
+}
+
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 
 export function engineName() {

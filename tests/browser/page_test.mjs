@@ -11,18 +11,14 @@ import {spawnSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 
 import {convertFiles, engineName, launchBrowser, openPage, pageFileUrl, progressFacts,
-  readResults, runNative, saveFrom, servePage, shown, skipPart, waitForResults} from './harness.mjs';
+  readResults, runNative, saveFrom, servePage, setting, shown, skipPart,
+  waitForResults} from './harness.mjs';
 
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run these tests with ctest --preset web`);
-  return value;
-};
-const pagePath = env('RCPCNV_PAGE');
-const native = env('RCPCNV_NATIVE');
-const makeCollection = env('RCPCNV_MAKE_COLLECTION');
-const source = env('RCPCNV_SOURCE');
-const screenshots = env('RCPCNV_SCREENSHOTS');
+const pagePath = setting('RCPCNV_PAGE');
+const native = setting('RCPCNV_NATIVE');
+const makeCollection = setting('RCPCNV_MAKE_COLLECTION');
+const source = setting('RCPCNV_SOURCE');
+const screenshots = setting('RCPCNV_SCREENSHOTS');
 // The page lists this many warnings; the report has them all.
 const kWarningsListed = 500;
 

@@ -13,18 +13,13 @@ import {spawnSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 
 import {convertFiles, engineName, launchBrowser, openPage, pageFileUrl,
-  readResults, runNative, saveFrom, skipPart, waitForResults} from './harness.mjs';
+  readResults, runNative, saveFrom, setting, skipPart, waitForResults} from './harness.mjs';
 
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run these tests with ctest --preset web`);
-  return value;
-};
-const pagePath = env('RCPCNV_PAGE');
-const native = env('RCPCNV_NATIVE');
-const makeCollection = env('RCPCNV_MAKE_COLLECTION');
-const source = env('RCPCNV_SOURCE');
-const trappingCore = env('RCPCNV_TRAPPING_CORE');
+const pagePath = setting('RCPCNV_PAGE');
+const native = setting('RCPCNV_NATIVE');
+const makeCollection = setting('RCPCNV_MAKE_COLLECTION');
+const source = setting('RCPCNV_SOURCE');
+const trappingCore = setting('RCPCNV_TRAPPING_CORE');
 const family = join(source, 'tests', 'golden', 'family.txt');
 
 let browser;
