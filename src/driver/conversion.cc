@@ -88,8 +88,7 @@ ConversionStatus ConvertCollection(ByteSource& input, BufferedWriter& output,
     MapTitle(state.fields, lower_case_titles, state.store);
     progress.AppendLine(state.store.title);
     state.mapper.MapRecordFields(state.fields, state.store);
-    state.normaliser.NormaliseRecipe(state.store);
-    state.writer.WriteRecipe(state.store);
+    state.writer.NormaliseAndWriteRecipe(state.normaliser, state.store);
     if (changes != nullptr) {
       finder->FindChanges(state.fields, state.store,
                           record_number.digits().view(), *changes);

@@ -193,27 +193,35 @@ RecipeNormaliser::RecipeNormaliser(const UnitCodeTable& codes) : codes_(codes) {
   }
 }
 
-void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
+void RecipeNormaliser::NormaliseHeading(RecipeStore& store) const {
   for (CategoryName& slot : store.categories) TidyCategory(slot);
   if (store.servings < 1 || store.servings > kMaxServings) {
     store.servings = kDefaultServings;
   }
+}
+
+void RecipeNormaliser::NormaliseEntry(IngredientEntry& entry) const {
+  entry.invalid_unit.reset();
+  // Most entries have a text without " -" and a unit code that only the
+  // tablespoon and case rule and the remap table change; for them one
+  // look-up by the code's two characters stands for the rules after the
+  // first.
+  const UnitRemap* settled = SettledUnit(entry.unit_code);
+  const std::size_t dash = CapitaliseFindingDash(entry.text);
+  if (settled != nullptr && dash == std::string_view::npos) {
+    entry.unit_code.AssignFromPadded(settled->new_code);
+    if (!settled->prefix.empty()) entry.text.Prepend(settled->prefix);
+    GiveZeroTheAmountOne(entry);
+  } else {
+    ApplyRulesAfterCase(entry, codes_, dash);
+  }
+}
+
+void RecipeNormaliser::NormaliseRecipe(RecipeStore& store) const {
+  NormaliseHeading(store);
   const auto count = static_cast<std::size_t>(store.ingredient_count);
   for (IngredientEntry& entry : std::span(store.ingredients).first(count)) {
-    entry.invalid_unit.reset();
-    // Most entries have a text without " -" and a unit code that only the
-    // tablespoon and case rule and the remap table change; for them one
-    // look-up by the code's two characters stands for the rules after the
-    // first.
-    const UnitRemap* settled = SettledUnit(entry.unit_code);
-    const std::size_t dash = CapitaliseFindingDash(entry.text);
-    if (settled != nullptr && dash == std::string_view::npos) {
-      entry.unit_code.AssignFromPadded(settled->new_code);
-      if (!settled->prefix.empty()) entry.text.Prepend(settled->prefix);
-      GiveZeroTheAmountOne(entry);
-    } else {
-      ApplyRulesAfterCase(entry, codes_, dash);
-    }
+    NormaliseEntry(entry);
   }
 }
 

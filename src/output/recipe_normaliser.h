@@ -28,6 +28,12 @@ class RecipeNormaliser {
   // invalid_unit included.
   void NormaliseRecipe(RecipeStore& store) const;
 
+  // Rewrites the categories and the servings alone.
+  void NormaliseHeading(RecipeStore& store) const;
+
+  // Rewrites one ingredient entry in use, its invalid_unit included.
+  void NormaliseEntry(IngredientEntry& entry) const;
+
   // The row that settles `code`, the unit text's first two characters, where
   // no rule after the tablespoon and case rule but the remap table can change
   // it: the code that rule makes of it is accepted or remapped, and neither

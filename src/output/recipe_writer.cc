@@ -50,14 +50,15 @@ void WriteServings(const RecipeStore& store, BufferedWriter& output) {
 }  // namespace
 
 // The warning's second line is the ingredient line as the output gets it.
-void RecipeWriter::WriteIngredients(const RecipeStore& store) {
+template <typename Store, typename EachEntry>
+void RecipeWriter::WriteIngredients(Store& store, EachEntry each_entry) {
   if (store.ingredient_count == 0) {
     output_.AppendLine(kNoIngredientsLine);
     return;
   }
   const auto count = static_cast<std::size_t>(store.ingredient_count);
-  for (const IngredientEntry& entry :
-       std::span(store.ingredients).first(count)) {
+  for (auto& entry : std::span(store.ingredients).first(count)) {
+    each_entry(entry);
     const QuantityText column = quantities_.Format(entry.quantity);
     if (entry.invalid_unit) {
       AppendInvalidUnitLine(*entry.invalid_unit, progress_);
@@ -67,16 +68,28 @@ void RecipeWriter::WriteIngredients(const RecipeStore& store) {
   }
 }
 
-void RecipeWriter::WriteRecipe(const RecipeStore& store) {
+template <typename Store, typename EachEntry>
+void RecipeWriter::WriteBlock(Store& store, EachEntry each_entry) {
   output_.Append(kBlockOpening);
   output_.AppendLine(store.title);
   WriteCategories(store, output_);
   WriteServings(store, output_);
   output_.EndLine();
-  WriteIngredients(store);
+  WriteIngredients(store, each_entry);
   output_.EndLine();
   ReflowDirections(store, reflow_work_, output_);
   output_.AppendLine(kBlockEnd);
+}
+
+void RecipeWriter::WriteRecipe(const RecipeStore& store) {
+  WriteBlock(store, [](const IngredientEntry&) {});
+}
+
+void RecipeWriter::NormaliseAndWriteRecipe(const RecipeNormaliser& normaliser,
+                                           RecipeStore& store) {
+  normaliser.NormaliseHeading(store);
+  WriteBlock(store,
+             [&](IngredientEntry& entry) { normaliser.NormaliseEntry(entry); });
 }
 
 // The line is put together in the buffer (see AppendLineOf).

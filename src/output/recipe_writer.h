@@ -7,6 +7,7 @@
 
 #include "common/buffered_writer.h"
 #include "output/direction_reflow.h"
+#include "output/recipe_normaliser.h"
 #include "quantity/quantity_cache.h"
 #include "quantity/quantity_formatter.h"
 #include "recipe/recipe_store.h"
@@ -28,8 +29,19 @@ class RecipeWriter {
   // the output; the warnings for invalid units go to the progress stream.
   void WriteRecipe(const RecipeStore& store);
 
+  // Normalises the recipe in `store` as normaliser.NormaliseRecipe does and
+  // appends its block as WriteRecipe does, each ingredient normalised just
+  // before its line is written, in the one loop over the ingredients.
+  void NormaliseAndWriteRecipe(const RecipeNormaliser& normaliser,
+                               RecipeStore& store);
+
  private:
-  void WriteIngredients(const RecipeStore& store);
+  // The block of `store`, each ingredient entry handed to `each_entry` just
+  // before its line is written. `Store` is RecipeStore, const or not.
+  template <typename Store, typename EachEntry>
+  void WriteIngredients(Store& store, EachEntry each_entry);
+  template <typename Store, typename EachEntry>
+  void WriteBlock(Store& store, EachEntry each_entry);
 
   QuantityFormatCache quantities_;
   ReflowWork reflow_work_;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/real40_testing.h"
 #include "common/test_doubles.h"
@@ -25,8 +27,31 @@ class RecipeWriterTest : public testing::Test {
 
   // Writes the store's recipe after `before` in the output and in the
   // progress stream; returns all that was written to the output, leaves
-  // what the progress stream got in progress_.
+  // what the progress stream got in progress_. The recipe is written twice,
+  // normalised first and then written, and normalised as it is written,
+  // which must give the same bytes; the store is left as the second left it.
   std::string Write(std::string_view before = "") {
+    auto apart = std::make_unique<RecipeStore>(store_);
+    const auto [apart_output, apart_progress] = WriteOnce(
+        before, [&](const RecipeNormaliser& normaliser, RecipeWriter& writer) {
+          normaliser.NormaliseRecipe(*apart);
+          writer.WriteRecipe(*apart);
+        });
+    const auto [output, progress] = WriteOnce(
+        before, [&](const RecipeNormaliser& normaliser, RecipeWriter& writer) {
+          writer.NormaliseAndWriteRecipe(normaliser, store_);
+        });
+    EXPECT_EQ(output, apart_output);
+    EXPECT_EQ(progress, apart_progress);
+    progress_ = progress;
+    return output;
+  }
+
+  // What `write` writes after `before` to the output and to the progress
+  // stream.
+  template <typename Write>
+  std::pair<std::string, std::string> WriteOnce(std::string_view before,
+                                                Write write) {
     StringSink output_sink;
     StringSink progress_sink;
     BufferedWriter output(output_sink);
@@ -35,12 +60,10 @@ class RecipeWriterTest : public testing::Test {
     RecipeWriter writer(output, progress);
     output.Append(before);
     progress.Append(before);
-    normaliser.NormaliseRecipe(store_);
-    writer.WriteRecipe(store_);
+    write(normaliser, writer);
     EXPECT_TRUE(output.Flush());
     EXPECT_TRUE(progress.Flush());
-    progress_ = progress_sink.bytes();
-    return output_sink.bytes();
+    return {output_sink.bytes(), progress_sink.bytes()};
   }
 
   static void FillChickenSoup(RecipeStore& store) {
