@@ -437,33 +437,22 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
 }
 
 int LinuxOutputFile::CreateTemporary(mode_t mode) {
-  // The output's part of the name is cut where the whole would be too long
-  // for a name in a folder.
-  constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
-  std::string_view own = name_.view().substr(0, kMaxOwnPart);
-  std::array<char, NAME_MAX + 1>& name = temporary_.name;
-  name[0] = '.';
-  std::memcpy(name.data() + 1, own.data(), own.size());
-  std::memcpy(name.data() + 1 + own.size(), kTemporarySuffix.data(),
-              kTemporarySuffix.size());
-  std::size_t size = 1 + own.size() + kTemporarySuffix.size();
-  name[size] = '\0';
   OutputRefusal locked = LockedFolder(folder_fd_);
   if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
   SignalsHeld held;
-  for (int tries = 0; tries < kTemporaryTries; ++tries) {
-    RandomLetters(std::span<char, kRandomLetterCount>(
-        name.data() + size - kRandomLetterCount, kRandomLetterCount));
-    int fd = ::openat(folder_fd_, name.data(),
+  const char* name = temporary_.name.data();
+  int fd = -1;
+  int error =
+      CreateTemporaryFile(name_.view(), std::span<char>(temporary_.name), [&] {
+        fd = ::openat(folder_fd_, name,
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
-    temporary_.folder_fd = folder_fd_;
-    has_temporary_ = true;
-    SetPendingTemporary(&temporary_);
-    return fd;
-  }
-  return Refuse(OutputRefusal::kNoTemporary, EEXIST);
+        return fd < 0 ? errno : 0;
+      });
+  if (error != 0) return Refuse(OutputRefusal::kNoTemporary, error);
+  temporary_.folder_fd = folder_fd_;
+  has_temporary_ = true;
+  SetPendingTemporary(&temporary_);
+  return fd;
 }
 
 void LinuxOutputFile::RemoveTemporary() {
