@@ -89,10 +89,6 @@ class LinuxOutputFile final : public OutputFile {
   static OutputRefusal CheckOpened(int fd, const struct stat* found,
                                    const FileIdentity& input,
                                    struct stat* opened);
-  // Refuses for `error`, for the lack of a temporary file where the run is
-  // out of descriptors.
-  int RefuseForLackOf(int error,
-                      OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
   // bits `mode` as the kernel gives them. Returns its descriptor, or -1 with
   // the refusal noted: a folder whose files cannot be renamed, or no temporary
@@ -272,7 +268,7 @@ int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
     fd = ::openat(folder_fd_, name_.c_str(),
                   O_WRONLY | kExisting | CreateInSticky(), 0666);
   }
-  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
+  if (fd < 0) return Refuse(OutputRefusal::kCannotWrite, errno);
   return ReplaceRegular(fd, readable, info, input);
 }
 
@@ -297,13 +293,6 @@ int LinuxOutputFile::RefuseFolderLink() {
   return S_ISDIR(target.st_mode)
              ? Refuse(OutputRefusal::kDirectory, 0)
              : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-}
-
-int LinuxOutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
-  // A run out of descriptors could not have made the temporary file either.
-  bool no_descriptors = error == EMFILE || error == ENFILE;
-  return Refuse(no_descriptors ? OutputRefusal::kNoTemporary : otherwise,
-                error);
 }
 
 bool LinuxOutputFile::SpellInFolder(std::string_view name,
@@ -350,7 +339,7 @@ bool LinuxOutputFile::EnterFolder(std::string_view path) {
   }
   if (error != 0) {
     if (at >= 0) ::close(at);
-    RefuseForLackOf(error);
+    Refuse(OutputRefusal::kCannotCreate, error);
     return false;
   }
   if (folder_fd_ >= 0) ::close(folder_fd_);
@@ -380,7 +369,7 @@ int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
                     O_WRONLY | O_NOCTTY | O_CLOEXEC |
                         (follow ? 0 : O_NOFOLLOW | CreateInSticky()),
                     0666);
-  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
+  if (fd < 0) return Refuse(OutputRefusal::kCannotWrite, errno);
   struct stat opened;
   OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
   if (refusal != OutputRefusal::kNone) {
