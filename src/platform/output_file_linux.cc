@@ -103,6 +103,11 @@ class LinuxOutputFile final : public OutputFile {
   // or EEXIST with stranger_ set where another file has the name.
   int PutNew();
   int ReplaceChecked();
+  // Returns `error`, noting a stranger where it is EEXIST.
+  int Failed(int error) {
+    if (error == EEXIST) stranger_ = true;
+    return error;
+  }
   // Whether the file `name` in the output's folder is the one checked.
   bool IsChecked(const char* name) const;
 
@@ -468,28 +473,19 @@ int LinuxOutputFile::PutNew() {
                   RENAME_NOREPLACE) == 0) {
     return 0;
   }
-  if (errno == EEXIST) {
-    stranger_ = true;
-    return EEXIST;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (errno != EINVAL && errno != ENOSYS) return Failed(errno);
   if (::linkat(folder_fd_, temporary, folder_fd_, name_.c_str(), 0) == 0) {
     ::unlinkat(folder_fd_, temporary, 0);
     return 0;
   }
-  if (errno == EEXIST) {
-    stranger_ = true;
-    return EEXIST;
-  }
+  if (errno == EEXIST) return Failed(EEXIST);
   struct stat info;
   if (::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    stranger_ = true;
-    return EEXIST;
+    return Failed(EEXIST);
   }
-  if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
-    return errno;
-  }
-  return 0;
+  return ::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) == 0
+             ? 0
+             : errno;
 }
 
 // The two names are exchanged, and what comes out at the temporary name is
@@ -501,14 +497,10 @@ int LinuxOutputFile::ReplaceChecked() {
     // The old output is gone: the name is free again.
     if (errno == ENOENT) return PutNew();
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (!IsChecked(name_.c_str())) {
-      stranger_ = true;
-      return EEXIST;
-    }
-    if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
-      return errno;
-    }
-    return 0;
+    if (!IsChecked(name_.c_str())) return Failed(EEXIST);
+    return ::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) == 0
+               ? 0
+               : errno;
   }
   if (IsChecked(temporary)) {
     ::unlinkat(folder_fd_, temporary, 0);
