@@ -53,7 +53,7 @@ class LinuxOutputFile final : public OutputFile {
   LinuxOutputFile() = default;
   ~LinuxOutputFile() override;
 
-  int OpenFile(const char* name, int input_fd) override;
+  int OpenFile(const char* name, const FileIdentity& input) override;
   bool Commit(int* error) override;
   // A failed rename leaves the old output as it was, and the temporary file
   // is removed where the folder lets it be.
@@ -202,13 +202,9 @@ LinuxOutputFile::~LinuxOutputFile() {
 // system, as no name leads there: a FIFO, device or terminal is written in
 // place, and a regular file only replaced when the name the link gives still
 // leads to it.
-int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
+int LinuxOutputFile::OpenFile(const char* name, const FileIdentity& input) {
   std::string_view name_text = name;
-  FileIdentity input;
   PathText path;
-  if (!IdentifyOpenFile(input_fd, &input)) {
-    return Refuse(OutputRefusal::kCannotCreate, errno);
-  }
   if (!path.Assign(name_text)) {
     return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
   }

@@ -81,7 +81,7 @@ class WindowsOutputFile final : public OutputFile {
     if (has_temporary_) RemoveTemporary();
   }
 
-  NativeFile OpenFile(const char* name, NativeFile input) override;
+  NativeFile OpenFile(const char* name, const FileIdentity& input) override;
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
@@ -124,11 +124,8 @@ class WindowsOutputFile final : public OutputFile {
 // by its volume and file index, which no other name for it changes; a link
 // or junction is followed to the file it leads to, which is the one
 // replaced.
-NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
-  FileIdentity input_identity;
-  if (!IdentifyOpenFile(input, &input_identity)) {
-    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  }
+NativeFile WindowsOutputFile::OpenFile(const char* name,
+                                       const FileIdentity& input) {
   int error = 0;
   if (!LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kCannotCreate, error);
@@ -171,11 +168,11 @@ NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
                            : OutputRefusal::kNone;
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
+  if (existing.kind == FileKind::kOther) return OpenInPlace(input);
   if (existing.kind == FileKind::kDirectory) {
     return Refuse(OutputRefusal::kDirectory, 0);
   }
-  if (SameFile(existing, input_identity)) {
+  if (SameFile(existing, input)) {
     return Refuse(OutputRefusal::kInput, 0);
   }
   if (kept != OutputRefusal::kNone) return kNoFile;
@@ -202,8 +199,6 @@ NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
   return CreateTemporary();
 }
 
-// A name that ends in a slash stands for a folder: one that is there is
-// refused as a folder, one that is not as a file that cannot be made.
 NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
   HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
