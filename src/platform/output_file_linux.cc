@@ -94,7 +94,8 @@ class LinuxOutputFile final : public OutputFile {
   // the refusal noted: a folder whose files cannot be renamed, or no temporary
   // file.
   int CreateTemporary(mode_t mode);
-  // Removes the temporary file again; errno is kept.
+  // Removes the temporary file again, naming it where it is left; errno is
+  // kept.
   void RemoveTemporary();
   // Names the temporary file that could not be removed, as errno tells.
   void NameLeft();
@@ -185,11 +186,7 @@ bool PathText::Append(std::string_view text) {
 }
 
 LinuxOutputFile::~LinuxOutputFile() {
-  if (has_temporary_) {
-    SignalsHeld held;
-    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
-    SetPendingTemporary(nullptr);
-  }
+  if (has_temporary_) RemoveTemporary();
   if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
@@ -448,7 +445,7 @@ int LinuxOutputFile::CreateTemporary(mode_t mode) {
 void LinuxOutputFile::RemoveTemporary() {
   SignalsHeld held;
   int saved = errno;
-  ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
   has_temporary_ = false;
   SetPendingTemporary(nullptr);
   errno = saved;
@@ -517,10 +514,7 @@ int LinuxOutputFile::ReplaceChecked() {
 
 bool LinuxOutputFile::Discard() {
   if (!has_temporary_) return true;
-  SignalsHeld held;
-  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
-  has_temporary_ = false;
-  SetPendingTemporary(nullptr);
+  RemoveTemporary();
   return left_.view().empty();
 }
 
