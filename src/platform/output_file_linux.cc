@@ -55,8 +55,6 @@ class LinuxOutputFile final : public OutputFile {
 
   int OpenFile(const char* name, const FileIdentity& input) override;
   bool Commit(int* error) override;
-  // A failed rename leaves the old output as it was, and the temporary file
-  // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
   bool found_stranger() const override { return stranger_; }
   bool Discard() override;
@@ -536,10 +534,7 @@ bool LinuxOutputFile::Commit(int* error) {
     *error = failure;
     // A folder that lets no file be removed (append-only, seen through a
     // file system that does not show the mark) keeps it: it is named.
-    if (!stranger_moved_ &&
-        ::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
-      NameLeft();
-    }
+    if (!stranger_moved_) RemoveTemporary();
   }
   has_temporary_ = false;
   SetPendingTemporary(nullptr);
