@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -290,6 +291,12 @@ struct OutputRefused {
 int RefuseOutput(Console& console, std::string_view name,
                  std::string_view input, const OutputRefused& refused) {
   OutputRefusal refusal = refused.refusal;
+  // A run out of descriptors could not have made the temporary file either.
+  if ((refusal == OutputRefusal::kCannotCreate ||
+       refusal == OutputRefusal::kCannotWrite) &&
+      (refused.error == EMFILE || refused.error == ENFILE)) {
+    refusal = OutputRefusal::kNoTemporary;
+  }
   const std::array<Piece, 7>* pieces = &kCannotCreate;
   for (const OutputReason& reason : kOutputReasons) {
     if (reason.refusal == refusal) pieces = &reason.pieces;

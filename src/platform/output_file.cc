@@ -26,6 +26,16 @@ void RandomLetters(std::span<char, kRandomLetterCount> letters) {
   }
 }
 
+NativeFile OutputFile::Open(const char* name, NativeFile input,
+                            ReplaceRule may_replace) {
+  rule_ = may_replace;
+  FileIdentity identity;
+  if (!IdentifyOpenFile(input, &identity)) {
+    return Refuse(OutputRefusal::kCannotCreate, LastFileError());
+  }
+  return OpenFile(name, identity);
+}
+
 OutputRefusal OutputFile::LookAtExisting(NativeFile file) {
   std::ptrdiff_t got = ReadBeginning(file, beginning_);
   if (got < 0) {

@@ -78,10 +78,7 @@ class OutputFile {
   // permission bits, as far as the running user may give them; where the
   // group cannot be kept, the group and others lose their permission bits.
   // (Windows: the replacement keeps the old file's attributes and security.)
-  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace) {
-    rule_ = may_replace;
-    return OpenFile(name, input);
-  }
+  NativeFile Open(const char* name, NativeFile input, ReplaceRule may_replace);
   OutputRefusal refusal() const { return refusal_; }
   int refusal_error() const { return refusal_error_; }
   // The first bytes of the existing output, as `may_replace` was told them;
@@ -116,8 +113,8 @@ class OutputFile {
 
  protected:
   OutputFile() = default;
-  // The system's steps of Open.
-  virtual NativeFile OpenFile(const char* name, NativeFile input) = 0;
+  // The system's steps of Open, `input` identified.
+  virtual NativeFile OpenFile(const char* name, const FileIdentity& input) = 0;
   // Notes why the output is refused and returns kNoFile.
   NativeFile Refuse(OutputRefusal refusal, int error) {
     refusal_ = refusal;

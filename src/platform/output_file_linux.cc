@@ -53,10 +53,8 @@ class LinuxOutputFile final : public OutputFile {
   LinuxOutputFile() = default;
   ~LinuxOutputFile() override;
 
-  int OpenFile(const char* name, int input_fd) override;
+  int OpenFile(const char* name, const FileIdentity& input) override;
   bool Commit(int* error) override;
-  // A failed rename leaves the old output as it was, and the temporary file
-  // is removed where the folder lets it be.
   std::string_view left_temporary() const override { return left_.view(); }
   bool found_stranger() const override { return stranger_; }
   bool Discard() override;
@@ -89,16 +87,13 @@ class LinuxOutputFile final : public OutputFile {
   static OutputRefusal CheckOpened(int fd, const struct stat* found,
                                    const FileIdentity& input,
                                    struct stat* opened);
-  // Refuses for `error`, for the lack of a temporary file where the run is
-  // out of descriptors.
-  int RefuseForLackOf(int error,
-                      OutputRefusal otherwise = OutputRefusal::kCannotCreate);
   // Creates the temporary file beside name_ in folder_fd_, with permission
   // bits `mode` as the kernel gives them. Returns its descriptor, or -1 with
   // the refusal noted: a folder whose files cannot be renamed, or no temporary
   // file.
   int CreateTemporary(mode_t mode);
-  // Removes the temporary file again; errno is kept.
+  // Removes the temporary file again, naming it where it is left; errno is
+  // kept.
   void RemoveTemporary();
   // Names the temporary file that could not be removed, as errno tells.
   void NameLeft();
@@ -107,6 +102,11 @@ class LinuxOutputFile final : public OutputFile {
   // or EEXIST with stranger_ set where another file has the name.
   int PutNew();
   int ReplaceChecked();
+  // Returns `error`, noting a stranger where it is EEXIST.
+  int Failed(int error) {
+    if (error == EEXIST) stranger_ = true;
+    return error;
+  }
   // Whether the file `name` in the output's folder is the one checked.
   bool IsChecked(const char* name) const;
 
@@ -184,11 +184,7 @@ bool PathText::Append(std::string_view text) {
 }
 
 LinuxOutputFile::~LinuxOutputFile() {
-  if (has_temporary_) {
-    SignalsHeld held;
-    ::unlinkat(folder_fd_, temporary_.name.data(), 0);
-    SetPendingTemporary(nullptr);
-  }
+  if (has_temporary_) RemoveTemporary();
   if (checked_fd_ >= 0) ::close(checked_fd_);
   if (folder_fd_ >= 0) ::close(folder_fd_);
 }
@@ -201,13 +197,9 @@ LinuxOutputFile::~LinuxOutputFile() {
 // system, as no name leads there: a FIFO, device or terminal is written in
 // place, and a regular file only replaced when the name the link gives still
 // leads to it.
-int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
+int LinuxOutputFile::OpenFile(const char* name, const FileIdentity& input) {
   std::string_view name_text = name;
-  FileIdentity input;
   PathText path;
-  if (!IdentifyOpenFile(input_fd, &input)) {
-    return Refuse(OutputRefusal::kCannotCreate, errno);
-  }
   if (!path.Assign(name_text)) {
     return Refuse(OutputRefusal::kCannotCreate, ENAMETOOLONG);
   }
@@ -272,7 +264,7 @@ int LinuxOutputFile::OpenFile(const char* name, int input_fd) {
     fd = ::openat(folder_fd_, name_.c_str(),
                   O_WRONLY | kExisting | CreateInSticky(), 0666);
   }
-  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
+  if (fd < 0) return Refuse(OutputRefusal::kCannotWrite, errno);
   return ReplaceRegular(fd, readable, info, input);
 }
 
@@ -297,13 +289,6 @@ int LinuxOutputFile::RefuseFolderLink() {
   return S_ISDIR(target.st_mode)
              ? Refuse(OutputRefusal::kDirectory, 0)
              : Refuse(OutputRefusal::kCannotCreate, ENOTDIR);
-}
-
-int LinuxOutputFile::RefuseForLackOf(int error, OutputRefusal otherwise) {
-  // A run out of descriptors could not have made the temporary file either.
-  bool no_descriptors = error == EMFILE || error == ENFILE;
-  return Refuse(no_descriptors ? OutputRefusal::kNoTemporary : otherwise,
-                error);
 }
 
 bool LinuxOutputFile::SpellInFolder(std::string_view name,
@@ -350,7 +335,7 @@ bool LinuxOutputFile::EnterFolder(std::string_view path) {
   }
   if (error != 0) {
     if (at >= 0) ::close(at);
-    RefuseForLackOf(error);
+    Refuse(OutputRefusal::kCannotCreate, error);
     return false;
   }
   if (folder_fd_ >= 0) ::close(folder_fd_);
@@ -380,7 +365,7 @@ int LinuxOutputFile::OpenInPlace(bool follow, const FileIdentity& input) {
                     O_WRONLY | O_NOCTTY | O_CLOEXEC |
                         (follow ? 0 : O_NOFOLLOW | CreateInSticky()),
                     0666);
-  if (fd < 0) return RefuseForLackOf(errno, OutputRefusal::kCannotWrite);
+  if (fd < 0) return Refuse(OutputRefusal::kCannotWrite, errno);
   struct stat opened;
   OutputRefusal refusal = CheckOpened(fd, nullptr, input, &opened);
   if (refusal != OutputRefusal::kNone) {
@@ -437,39 +422,28 @@ int LinuxOutputFile::ReplaceRegular(int fd, bool readable,
 }
 
 int LinuxOutputFile::CreateTemporary(mode_t mode) {
-  // The output's part of the name is cut where the whole would be too long
-  // for a name in a folder.
-  constexpr std::size_t kMaxOwnPart = NAME_MAX - 1 - kTemporarySuffix.size();
-  std::string_view own = name_.view().substr(0, kMaxOwnPart);
-  std::array<char, NAME_MAX + 1>& name = temporary_.name;
-  name[0] = '.';
-  std::memcpy(name.data() + 1, own.data(), own.size());
-  std::memcpy(name.data() + 1 + own.size(), kTemporarySuffix.data(),
-              kTemporarySuffix.size());
-  std::size_t size = 1 + own.size() + kTemporarySuffix.size();
-  name[size] = '\0';
   OutputRefusal locked = LockedFolder(folder_fd_);
   if (locked != OutputRefusal::kNone) return Refuse(locked, 0);
   SignalsHeld held;
-  for (int tries = 0; tries < kTemporaryTries; ++tries) {
-    RandomLetters(std::span<char, kRandomLetterCount>(
-        name.data() + size - kRandomLetterCount, kRandomLetterCount));
-    int fd = ::openat(folder_fd_, name.data(),
+  const char* name = temporary_.name.data();
+  int fd = -1;
+  int error =
+      CreateTemporaryFile(name_.view(), std::span<char>(temporary_.name), [&] {
+        fd = ::openat(folder_fd_, name,
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return Refuse(OutputRefusal::kNoTemporary, errno);
-    temporary_.folder_fd = folder_fd_;
-    has_temporary_ = true;
-    SetPendingTemporary(&temporary_);
-    return fd;
-  }
-  return Refuse(OutputRefusal::kNoTemporary, EEXIST);
+        return fd < 0 ? errno : 0;
+      });
+  if (error != 0) return Refuse(OutputRefusal::kNoTemporary, error);
+  temporary_.folder_fd = folder_fd_;
+  has_temporary_ = true;
+  SetPendingTemporary(&temporary_);
+  return fd;
 }
 
 void LinuxOutputFile::RemoveTemporary() {
   SignalsHeld held;
   int saved = errno;
-  ::unlinkat(folder_fd_, temporary_.name.data(), 0);
+  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
   has_temporary_ = false;
   SetPendingTemporary(nullptr);
   errno = saved;
@@ -490,28 +464,19 @@ int LinuxOutputFile::PutNew() {
                   RENAME_NOREPLACE) == 0) {
     return 0;
   }
-  if (errno == EEXIST) {
-    stranger_ = true;
-    return EEXIST;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (errno != EINVAL && errno != ENOSYS) return Failed(errno);
   if (::linkat(folder_fd_, temporary, folder_fd_, name_.c_str(), 0) == 0) {
     ::unlinkat(folder_fd_, temporary, 0);
     return 0;
   }
-  if (errno == EEXIST) {
-    stranger_ = true;
-    return EEXIST;
-  }
+  if (errno == EEXIST) return Failed(EEXIST);
   struct stat info;
   if (::fstatat(folder_fd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    stranger_ = true;
-    return EEXIST;
+    return Failed(EEXIST);
   }
-  if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
-    return errno;
-  }
-  return 0;
+  return ::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) == 0
+             ? 0
+             : errno;
 }
 
 // The two names are exchanged, and what comes out at the temporary name is
@@ -523,14 +488,10 @@ int LinuxOutputFile::ReplaceChecked() {
     // The old output is gone: the name is free again.
     if (errno == ENOENT) return PutNew();
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (!IsChecked(name_.c_str())) {
-      stranger_ = true;
-      return EEXIST;
-    }
-    if (::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) != 0) {
-      return errno;
-    }
-    return 0;
+    if (!IsChecked(name_.c_str())) return Failed(EEXIST);
+    return ::renameat(folder_fd_, temporary, folder_fd_, name_.c_str()) == 0
+               ? 0
+               : errno;
   }
   if (IsChecked(temporary)) {
     ::unlinkat(folder_fd_, temporary, 0);
@@ -551,10 +512,7 @@ int LinuxOutputFile::ReplaceChecked() {
 
 bool LinuxOutputFile::Discard() {
   if (!has_temporary_) return true;
-  SignalsHeld held;
-  if (::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) NameLeft();
-  has_temporary_ = false;
-  SetPendingTemporary(nullptr);
+  RemoveTemporary();
   return left_.view().empty();
 }
 
@@ -576,10 +534,7 @@ bool LinuxOutputFile::Commit(int* error) {
     *error = failure;
     // A folder that lets no file be removed (append-only, seen through a
     // file system that does not show the mark) keeps it: it is named.
-    if (!stranger_moved_ &&
-        ::unlinkat(folder_fd_, temporary_.name.data(), 0) != 0) {
-      NameLeft();
-    }
+    if (!stranger_moved_) RemoveTemporary();
   }
   has_temporary_ = false;
   SetPendingTemporary(nullptr);

@@ -26,15 +26,6 @@ constexpr std::size_t kMaxNameLength = 255;
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Fills the X's at the end of `name` with random letters.
-void Randomise(std::wstring& name) {
-  std::array<char, kRandomLetterCount> letters;
-  RandomLetters(letters);
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    name[name.size() - letters.size() + i] = static_cast<wchar_t>(letters[i]);
-  }
-}
-
 // The path a handle's file has now, links and junctions resolved, in the
 // \\?\ form; empty when the system cannot tell.
 std::wstring FinalPath(HANDLE handle) {
@@ -90,7 +81,7 @@ class WindowsOutputFile final : public OutputFile {
     if (has_temporary_) RemoveTemporary();
   }
 
-  NativeFile OpenFile(const char* name, NativeFile input) override;
+  NativeFile OpenFile(const char* name, const FileIdentity& input) override;
   bool Commit(int* error) override;
   std::string_view left_temporary() const override { return left_temporary_; }
   bool conversion_kept() const override { return conversion_kept_; }
@@ -133,11 +124,8 @@ class WindowsOutputFile final : public OutputFile {
 // by its volume and file index, which no other name for it changes; a link
 // or junction is followed to the file it leads to, which is the one
 // replaced.
-NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
-  FileIdentity input_identity;
-  if (!IdentifyOpenFile(input, &input_identity)) {
-    return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  }
+NativeFile WindowsOutputFile::OpenFile(const char* name,
+                                       const FileIdentity& input) {
   int error = 0;
   if (!LongPath(name, &path_, &error)) {
     return Refuse(OutputRefusal::kCannotCreate, error);
@@ -180,11 +168,11 @@ NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
                            : OutputRefusal::kNone;
   ::CloseHandle(found);
   if (!known) return Refuse(OutputRefusal::kCannotCreate, LastErrorNumber());
-  if (existing.kind == FileKind::kOther) return OpenInPlace(input_identity);
+  if (existing.kind == FileKind::kOther) return OpenInPlace(input);
   if (existing.kind == FileKind::kDirectory) {
     return Refuse(OutputRefusal::kDirectory, 0);
   }
-  if (SameFile(existing, input_identity)) {
+  if (SameFile(existing, input)) {
     return Refuse(OutputRefusal::kInput, 0);
   }
   if (kept != OutputRefusal::kNone) return kNoFile;
@@ -211,8 +199,6 @@ NativeFile WindowsOutputFile::OpenFile(const char* name, NativeFile input) {
   return CreateTemporary();
 }
 
-// A name that ends in a slash stands for a folder: one that is there is
-// refused as a folder, one that is not as a file that cannot be made.
 NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
   HANDLE handle = ::CreateFileW(path_.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -232,41 +218,45 @@ NativeFile WindowsOutputFile::OpenInPlace(const FileIdentity& input) {
 }
 
 NativeFile WindowsOutputFile::CreateTemporary() {
-  std::size_t slash = path_.rfind(L'\\');
-  std::wstring_view own = std::wstring_view(path_).substr(slash + 1);
-  own = own.substr(0, kMaxNameLength - 1 - kTemporarySuffix.size());
-  std::wstring name = path_.substr(0, slash + 1);
-  name += L'.';
-  name += own;
-  name.append(kTemporarySuffix.begin(), kTemporarySuffix.end());
+  std::size_t folder = path_.rfind(L'\\') + 1;
+  std::wstring name = path_.substr(0, folder);
+  name.resize(folder + kMaxNameLength + 1);
   std::lock_guard locked(temporary_lock);
-  for (int tries = 0; tries < kTemporaryTries; ++tries) {
-    Randomise(name);
-    // Deletable while open, for the console's handler; readable by others
-    // meanwhile, as on Linux.
-    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD code = ::GetLastError();
-      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      return Refuse(NoSuchPlace(code) ? OutputRefusal::kCannotCreate
-                                      : OutputRefusal::kNoTemporary,
-                    ErrorNumber(code));
-    }
-    if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(),
-                           &flush_handle_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-      int error = LastErrorNumber();
-      ::CloseHandle(handle);
-      ::DeleteFileW(name.c_str());
-      return Refuse(OutputRefusal::kNoTemporary, error);
-    }
-    temporary_ = name;
-    has_temporary_ = true;
-    SetPendingTemporary(temporary_.c_str());
-    return ToNativeFile(handle);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool no_place = false;
+  int error = CreateTemporaryFile(
+      std::wstring_view(path_).substr(folder),
+      std::span<wchar_t>(name).subspan(folder), [&] {
+        // Deletable while open, for the console's handler; readable by
+        // others meanwhile, as on Linux.
+        handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return 0;
+        DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+          return EEXIST;
+        }
+        no_place = NoSuchPlace(code);
+        return ErrorNumber(code);
+      });
+  if (error != 0) {
+    return Refuse(
+        no_place ? OutputRefusal::kCannotCreate : OutputRefusal::kNoTemporary,
+        error);
   }
-  return Refuse(OutputRefusal::kNoTemporary, EEXIST);
+  name.resize(name.find(L'\0', folder));
+  if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(),
+                         &flush_handle_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    error = LastErrorNumber();
+    ::CloseHandle(handle);
+    ::DeleteFileW(name.c_str());
+    return Refuse(OutputRefusal::kNoTemporary, error);
+  }
+  temporary_ = name;
+  has_temporary_ = true;
+  SetPendingTemporary(temporary_.c_str());
+  return ToNativeFile(handle);
 }
 
 DWORD WindowsOutputFile::RemoveTemporary() {
