@@ -5,8 +5,6 @@
 #include <charconv>
 #include <system_error>
 
-#include "quantity/quantity_parser.h"
-
 namespace rcpcnv {
 namespace {
 
@@ -70,19 +68,8 @@ std::size_t SlotOf(std::uint64_t key) {
 }  // namespace
 
 Quantity AmountMemo::Read(std::string_view text, bool* unreadable) {
-  assert(text.size() <= sizeof(std::uint64_t));
-  std::uint64_t packed = 0;
-  for (char c : text) packed = packed << 8 | static_cast<unsigned char>(c);
-  ReadSlot& slot = read_[SlotOf<kSlots>(packed ^ text.size())];
-  if (!slot.used || slot.text != packed || slot.size != text.size()) {
-    slot.used = true;
-    slot.text = packed;
-    slot.size = text.size();
-    slot.unreadable = false;
-    slot.amount = ParseQuantity(text, &slot.unreadable);
-  }
-  *unreadable = slot.unreadable;
-  return slot.amount;
+  assert(text.size() <= QuantityParseCache::kLongestText);
+  return read_.Parse(QuantityParseCache::Text(text), unreadable);
 }
 
 const AmountMemo::Shown& AmountMemo::Show(Quantity amount) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/real40.h"
+#include "quantity/quantity_cache.h"
 #include "quantity/quantity_formatter.h"
 
 namespace rcpcnv {
@@ -33,19 +34,12 @@ class AmountMemo {
 
  private:
   static constexpr std::size_t kSlots = 1024;
-  struct ReadSlot {
-    bool used = false;
-    std::uint64_t text = 0;
-    std::size_t size = 0;
-    Quantity amount;
-    bool unreadable = false;
-  };
   struct ShownSlot {
     bool used = false;
     std::uint64_t key = 0;
     Shown shown;
   };
-  std::array<ReadSlot, kSlots> read_{};
+  QuantityParseCache read_;
   std::array<ShownSlot, kSlots> shown_{};
 };
 
